@@ -1,0 +1,116 @@
+// The one position the engine holds, and the tables that describe it.
+// Squares run in FEN placement order: a8 = 0, h8 = 7, a1 = 56, h1 = 63.
+// White pawns move toward lower square numbers, Black pawns toward higher.
+#pragma once
+
+#include <cstdint>
+
+// piece codes
+constexpr int PAWN = 0;
+constexpr int KNIGHT = 1;
+constexpr int BISHOP = 2;
+constexpr int ROOK = 3;
+constexpr int QUEEN = 4;
+constexpr int KING = 5;
+constexpr int EMPTY = 6;  // also the colour of an empty square
+
+// colour codes; the opponent of side s is 1 - s
+constexpr int BLACK = 0;
+constexpr int WHITE = 1;
+
+// move types
+constexpr int MOVE_NORMAL = 1;
+constexpr int MOVE_CASTLE = 2;   // the king's move to g1, c1, g8 or c8 (from may equal to in Chess960)
+constexpr int MOVE_EP = 3;
+constexpr int MOVE_DOUBLE = 4;
+constexpr int MOVE_PROMO_Q = 5;
+constexpr int MOVE_PROMO_R = 6;
+constexpr int MOVE_PROMO_B = 7;
+constexpr int MOVE_PROMO_N = 8;
+
+constexpr int MAX_MOVES = 256;             // room of every move list
+constexpr int GAME_HISTORY_SIZE = 2048;    // records of game_history
+
+// castling rights bits
+constexpr int WHITE_KINGSIDE = 1;
+constexpr int WHITE_QUEENSIDE = 2;
+constexpr int BLACK_KINGSIDE = 4;
+constexpr int BLACK_QUEENSIDE = 8;
+
+struct Move {
+    int32_t from;
+    int32_t to;
+    int32_t type;
+    int32_t score;   // ordering score
+};
+
+constexpr Move no_move = {0, 0, 0, 0};   // absent when from and to are both 0
+
+inline bool is_no_move(const Move &m) { return m.from == 0 && m.to == 0; }
+
+struct HistoryRecord {
+    Move move;               // the move as made
+    int32_t captured;        // piece code taken on the to-square, EMPTY otherwise (e.p. and castling too)
+    int32_t castle_rights;   // values before the move
+    int32_t ep_square;
+    int32_t fifty_count;
+    uint64_t hash_key;
+};
+static_assert(sizeof(HistoryRecord) == 40, "a history record is 40 bytes");
+
+inline int file_of(int sq) { return sq & 7; }
+inline int row_of(int sq) { return sq >> 3; }   // row 0 is the 8th rank
+
+// board
+extern int colour[64];
+extern int piece[64];
+
+// position scalars
+extern int side;
+extern int white_king_sq, black_king_sq;
+extern int white_pawns, white_knights, white_bishops, white_rooks, white_queens;
+extern int black_pawns, black_knights, black_bishops, black_rooks, black_queens;
+extern int white_piece_material, black_piece_material;
+extern int white_pawn_material, black_pawn_material;
+extern int castle_rights;
+extern int castle_mask[64];
+extern int white_qrook_sq, white_krook_sq, black_qrook_sq, black_krook_sq;
+extern int ep_square;
+extern int fifty_count;
+extern int ply;
+extern uint64_t hash_key;
+extern HistoryRecord game_history[GAME_HISTORY_SIZE];
+extern int history_count;
+extern int computer_side;
+
+extern int piece_value[7];
+extern int distance[64][64];
+extern char variant_name[256];
+
+// key tables
+extern uint64_t zobrist_piece[2][6][64];
+extern uint64_t zobrist_side[2];
+extern uint64_t zobrist_ep[64];
+extern uint64_t zobrist_castle[16];
+
+void fill_key_tables();
+uint64_t compute_hash_key();     // the key of the board as it stands, from scratch
+void fill_distance_table();
+
+// Material sums are never changed on their own: always recomputed from the counts.
+inline void update_material() {
+    white_piece_material = 315 * white_knights + 320 * white_bishops + 500 * white_rooks + 950 * white_queens;
+    black_piece_material = 315 * black_knights + 320 * black_bishops + 500 * black_rooks + 950 * black_queens;
+    white_pawn_material = 100 * white_pawns;
+    black_pawn_material = 100 * black_pawns;
+}
+
+// Address of a side's counter for a piece kind (kings have none: nullptr).
+int *piece_counter(int colour_code, int piece_code);
+
+// The variant in force, tested often enough to deserve short names.
+bool variant_is(const char *name);
+
+// Debug check: both board arrays agree, counts, material and king squares match
+// the board, and hash_key equals a key computed from scratch.
+bool board_is_consistent();

@@ -1,0 +1,175 @@
+#include "frontend/config.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "eval/evaluate.h"
+#include "search/tt.h"
+
+constexpr int CONFIG_LINE_SIZE = 256;
+constexpr int MAX_EGBB_CACHE_MB = 2047;   // the library takes the size in bytes as a 32-bit int
+
+char ownbook[SETTING_WORD_SIZE] = "on";   // the own book is used only when this is exactly "on"
+int own_book;                             // 1 when ownbook is "on"
+char mainbook_name[SETTING_WORD_SIZE];    // main Rebel book file, empty when none
+char tourbook_name[SETTING_WORD_SIZE];    // tournament Rebel book file, empty when none
+int hash_mb = DEFAULT_HASH_MB;            // transposition table, megabytes
+int ecache_mb = DEFAULT_ECACHE_MB;        // evaluation cache, megabytes
+char egbb_path[SETTING_WORD_SIZE] = "./egbb/";   // directory of the bitbase library, with separator
+int egbb_men = 5;                         // largest number of men probed in the bitbases
+int egbb_cache_size = 32;                 // bitbase cache, megabytes
+int time_percentage = 70;                 // share of the clock used at the last move of a control
+char gui[SETTING_WORD_SIZE] = "arena";    // "arena", "winboard" or "chessgui"
+
+// A decimal integer filling the whole word, within [low, high].
+static bool parse_int(const char *word, int low, int high, int &value) {
+    if (!word || !*word) return false;
+    errno = 0;
+    char *stop = nullptr;
+    long v = strtol(word, &stop, 10);
+    if (errno != 0 || *stop != '\0' || v < low || v > high) return false;
+    value = int(v);
+    return true;
+}
+
+// The value of a "key value" line: the word after the key, which must start
+// the line. Empty when there is none.
+static void value_word(const char *line, const char *key, char *out) {
+    out[0] = '\0';
+    size_t n = strlen(key);
+    if (strncmp(line, key, n) != 0 || (line[n] != ' ' && line[n] != '\t')) return;
+    sscanf(line + n, "%255s", out);
+}
+
+enum SettingKind { WORD, NUMBER };
+
+struct Setting {
+    const char *key;
+    SettingKind kind;
+    char *word;        // WORD settings
+    int *number;       // NUMBER settings
+    int low, high;     // accepted range of a number
+    const char *echo;
+    const char *unit;  // how an ignored value is explained
+};
+
+static const Setting SETTINGS[] = {
+    {"ownbook", WORD, ownbook, nullptr, 0, 0, "ownbook %s\n", nullptr},
+    {"mainbook", WORD, mainbook_name, nullptr, 0, 0, "mainbook: %s\n", nullptr},
+    {"tourbook", WORD, tourbook_name, nullptr, 0, 0, "tourbook: %s\n", nullptr},
+    {"hash", NUMBER, nullptr, &hash_mb, 1, MAX_TABLE_MB, "Table hash size %d Mb.\n", "1 to 4095 Mb"},
+    {"ecache", NUMBER, nullptr, &ecache_mb, 1, MAX_TABLE_MB, "Eval cache size %d Mb.\n", "1 to 4095 Mb"},
+    {"path", WORD, egbb_path, nullptr, 0, 0, "Bitbases path: %s\n", nullptr},
+    {"men", NUMBER, nullptr, &egbb_men, 0, 32, "Bitbases men: %d\n", "0 to 32"},
+    {"cache_size", NUMBER, nullptr, &egbb_cache_size, 1, MAX_EGBB_CACHE_MB, "Bitbases cache size: %d\n",
+     "1 to 2047 Mb"},
+    {"time_percentage", NUMBER, nullptr, &time_percentage, 1, 100, "Time Percentage: %d\n", "1 to 100"},
+    {"gui", WORD, gui, nullptr, 0, 0, "gui %s\n", nullptr},
+};
+
+static void apply_config_line(const char *line) {
+    char key[CONFIG_LINE_SIZE];
+    if (line[0] == '#') return;
+    if (sscanf(line, "%255s", key) != 1) return;
+    for (const Setting &s : SETTINGS) {
+        if (strcmp(key, s.key) != 0) continue;
+        char value[CONFIG_LINE_SIZE];
+        value_word(line, s.key, value);
+        if (!value[0]) {
+            printf("No value for %s in kestrun.ini, line ignored.\n", s.key);
+            return;
+        }
+        if (s.kind == WORD) {
+            snprintf(s.word, SETTING_WORD_SIZE, "%s", value);
+            printf(s.echo, s.word);
+        } else {
+            int v;
+            if (!parse_int(value, s.low, s.high, v)) {
+                printf("Invalid %s value %s in kestrun.ini (expected %s), keeping %d.\n", s.key, value, s.unit,
+                       *s.number);
+                return;
+            }
+            *s.number = v;
+            printf(s.echo, v);
+        }
+        return;
+    }
+}
+
+void read_config_file(const char *name) {
+    FILE *file = fopen(name, "r");
+    if (!file) {
+        printf("Ini file kestrun.ini no found.\n");
+        printf("Ownbook: %s\n", ownbook);
+        printf("Table hash size: %d Mb.\n", hash_mb);
+        printf("Eval cache size: %d Mb.\n", ecache_mb);
+        printf("Bitbases path: %s\n", egbb_path);
+        printf("Bitbases men: %d\n", egbb_men);
+        printf("Bitbases cache size: %d\n", egbb_cache_size);
+        printf("Time Percentage: %d\n", time_percentage);
+        printf("GUI: %s\n", gui);
+        return;
+    }
+    printf("Ini file kestrun.ini found.\n");
+    char line[CONFIG_LINE_SIZE];
+    while (fgets(line, sizeof line, file)) {
+        size_t n = strlen(line);
+        bool complete = n > 0 && line[n - 1] == '\n';
+        while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = '\0';
+        if (!complete && !feof(file)) {
+            // The tail of an overlong line is dropped rather than read as a line of its own,
+            // so that a long comment can never turn into a setting.
+            int c;
+            while ((c = fgetc(file)) != EOF && c != '\n') {
+            }
+            printf("Line too long in kestrun.ini, only its first 255 characters are read.\n");
+        }
+        apply_config_line(line);
+    }
+    fclose(file);
+}
+
+void read_config_file() { read_config_file("kestrun.ini"); }
+
+void read_arguments(int argc, char **argv) {
+    for (int i = 1; i < argc; i++) {
+        if (i + 1 >= argc) break;   // a keyword without its value is ignored
+        if (strcmp(argv[i], "hash") == 0) {
+            int v;
+            if (parse_int(argv[i + 1], 1, MAX_TABLE_MB, v)) hash_mb = v;
+            else printf("Invalid hash argument %s (expected 1 to 4095 Mb), keeping %d.\n", argv[i + 1], hash_mb);
+            i++;
+        } else if (strcmp(argv[i], "ownbook") == 0) {
+            snprintf(ownbook, sizeof ownbook, "%s", argv[i + 1]);
+            i++;
+        }
+    }
+}
+
+int allocate_tables(int hash_megabytes, int ecache_megabytes) {
+    free_tables();
+    uint32_t hash_count = uint32_t(hash_megabytes) * 1048576u / uint32_t(sizeof(HashEntry));
+    uint32_t ecache_count = uint32_t(ecache_megabytes) * 1048576u / uint32_t(sizeof(EvalCacheEntry));
+    if (hash_count == 0 || ecache_count == 0) return 0;
+    hash_table = static_cast<HashEntry *>(malloc(size_t(hash_count) * sizeof(HashEntry)));
+    eval_cache = static_cast<EvalCacheEntry *>(malloc(size_t(ecache_count) * sizeof(EvalCacheEntry)));
+    if (!hash_table || !eval_cache) {
+        free_tables();
+        return 0;
+    }
+    hash_entries = hash_count;
+    ecache_entries = ecache_count;
+    return 1;
+}
+
+void free_tables() {
+    free(hash_table);
+    free(eval_cache);
+    hash_table = nullptr;
+    eval_cache = nullptr;
+    hash_entries = 0;
+    ecache_entries = 0;
+}

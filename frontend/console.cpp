@@ -1,0 +1,100 @@
+#include "frontend/console.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "bitbases/egbb.h"
+#include "board/perft.h"
+#include "book/load.h"
+#include "frontend/bench.h"
+#include "frontend/config.h"
+#include "frontend/input.h"
+#include "frontend/xboard.h"
+
+void print_banner() {
+    printf("%s is a chess engine with xboard protocol.\n", ENGINE_NAME);
+    printf("\n");
+    printf("\"help\" displays a list of commands.\n");
+    printf("\n");
+}
+
+void release_all() {
+    unload_bitbases();
+    free_rebel_book();
+    free_tables();
+}
+
+namespace {
+
+enum Outcome { STAY, LEAVE };
+
+Outcome on_quit(const char *) {
+    release_all();
+    return LEAVE;
+}
+
+Outcome on_perft(const char *line) {
+    perft_command(line);
+    printf("\n");
+    return STAY;
+}
+
+Outcome on_bench(const char *line) {
+    bench_command(line);
+    return STAY;
+}
+
+Outcome on_test(const char *line) {
+    test_command(line);
+    printf("\n");
+    return STAY;
+}
+
+Outcome on_xboard(const char *) {
+    run_xboard();
+    release_all();
+    return LEAVE;
+}
+
+Outcome on_help(const char *) {
+    printf("\n");
+    printf("perft number - Total nodes account for a given depth from the position Start\n");
+    printf("test - Test 30 positions 10 s, used to build a profile guided optimization\n");
+    printf("bench - Run the built-in benchmark\n");
+    printf("quit - Exit the program\n");
+    printf("xboard - Switch to XBoard mode\n");
+    printf("\n");
+    return STAY;
+}
+
+struct Command {
+    const char *word;
+    Outcome (*run)(const char *line);
+};
+
+const Command COMMANDS[] = {
+    {"quit", on_quit},
+    {"perft", on_perft},
+    {"bench", on_bench},
+    {"test", on_test},
+    {"xboard", on_xboard},
+    {"help", on_help},
+};
+
+}  // namespace
+
+int run_console() {
+    char line[INPUT_LINE_SIZE];
+    for (;;) {
+        printf("kestrun> ");
+        fflush(stdout);
+        if (!read_line(line, sizeof line)) return 0;   // end of input: leave at once
+        char word[INPUT_LINE_SIZE];
+        if (sscanf(line, "%255s", word) != 1) continue;   // a line without a word does nothing
+        for (const Command &c : COMMANDS) {
+            if (strcmp(word, c.word) != 0) continue;
+            if (c.run(line) == LEAVE) return 0;
+            break;
+        }
+    }
+}

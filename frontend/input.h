@@ -1,0 +1,20 @@
+// Line input from standard input, read straight from the descriptor so that
+// the readiness test also sees lines that arrived together with earlier ones.
+#pragma once
+
+constexpr int INPUT_LINE_SIZE = 256;   // a line holds at most 255 characters
+
+// Reads the next line into buf (at most size - 1 characters, without the line
+// end; a carriage return before the line feed is dropped). The rest of a line
+// longer than that is discarded. Waits for input. Returns 1, or 0 at end of
+// input.
+int read_line(char *buf, int size);
+
+// 1 when a line (or the end of input) can be read without waiting.
+int input_waiting();
+
+// Like read_line but leaves the line in place; only when input_waiting().
+int peek_line(char *buf, int size);
+
+// 1 once the end of input has been seen and nothing is left to read.
+int input_at_end();

@@ -1,0 +1,21 @@
+#include <cstdio>
+
+#include "board/position.h"
+#include "frontend/config.h"
+#include "frontend/console.h"
+#include "frontend/game_end.h"
+
+int main(int argc, char **argv) {
+    print_banner();
+    read_config_file();
+    read_arguments(argc, argv);
+    own_book = ownbook[0] == 'o' && ownbook[1] == 'n' && ownbook[2] == '\0';
+    if (!allocate_tables(hash_mb, ecache_mb)) {
+        printf("Out of memory allocating hash or evalcache.\n");
+        return 1;
+    }
+    fill_key_tables();
+    computer_side = EMPTY;
+    game_over = 0;
+    return run_console();
+}

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds one configuration: release (default) or sanitize. Prints the build directory.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+kind=${1:-release}
+dir="$top/build/$kind"
+case "$kind" in
+  release) flags=(-DCMAKE_BUILD_TYPE=Release) ;;
+  sanitize) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUN_SANITIZE=ON) ;;
+  *) echo "unknown build kind $kind" >&2; exit 2 ;;
+esac
+cmake -S "$top" -B "$dir" "${flags[@]}" >/dev/null
+cmake --build "$dir" -j "$(nproc)" >&2
+echo "$dir"

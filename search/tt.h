@@ -1,0 +1,30 @@
+// Transposition table: one entry per index, depth-preferred replacement.
+#pragma once
+
+#include <cstdint>
+
+#include "board/position.h"
+
+constexpr int HASH_EXACT = 0;
+constexpr int HASH_UPPER = 1;   // the true score is at most the stored one
+constexpr int HASH_LOWER = 2;   // the true score is at least the stored one
+constexpr int HASH_NONE = 3;    // probe result: no usable score
+
+constexpr int MATE_SCORE = 32767;
+constexpr int MATE_BOUND = 32512;
+
+struct HashEntry {
+    uint64_t key;
+    int32_t flag;
+    int32_t depth;   // depth in eighths of a ply plus history_count at the time of the store
+    int32_t score;   // mate scores relative to the node
+    Move move;
+};
+static_assert(sizeof(HashEntry) == 40, "a hash entry is 40 bytes");
+
+extern HashEntry *hash_table;
+extern uint32_t hash_entries;
+extern int null_depth;
+
+void tt_store(int flag, int depth, int score, Move move);
+int tt_probe(int depth, int beta, int &flag, Move &move, int &null_ok);

@@ -1,0 +1,96 @@
+#include "support.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "board/fen.h"
+#include "board/position.h"
+#include "frontend/config.h"
+
+void engine_init() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    fill_key_tables();
+    if (!allocate_tables(1, 1)) abort();
+}
+
+void setup_or_fail(const char *fen) {
+    engine_init();
+    ASSERT_EQ(setup_position(fen), 1) << fen;
+}
+
+std::string make_temp_dir() {
+    const char *base = getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/kestrun-test-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) abort();
+    return std::string(buf.data());
+}
+
+void write_file(const std::string &path, const std::string &content) {
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+}
+
+std::string read_file(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+RunResult run_program(const std::string &program, const std::string &args, const std::string &input,
+                      const std::string &workdir) {
+    std::string in_path = workdir + "/.stdin";
+    std::string out_path = workdir + "/.stdout";
+    write_file(in_path, input);
+    std::string command = "cd '" + workdir + "' && '" + program + "' " + args + " < '" + in_path + "' > '" +
+                          out_path + "' 2>/dev/null";
+    int raw = system(command.c_str());
+    RunResult result;
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.output = read_file(out_path);
+    return result;
+}
+
+std::vector<std::string> split_lines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::string current;
+    for (char c : text) {
+        if (c == '\n') {
+            lines.push_back(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty()) lines.push_back(current);
+    return lines;
+}
+
+#include <cstring>
+
+#include "eval/evaluate.h"
+#include "search/tt.h"
+
+void poison_tables_for_test() {
+    memset(hash_table, 0xAB, size_t(hash_entries) * sizeof(HashEntry));
+    memset(eval_cache, 0xCD, size_t(ecache_entries) * sizeof(EvalCacheEntry));
+}
+
+bool tables_are_zero_for_test() {
+    const unsigned char *h = reinterpret_cast<const unsigned char *>(hash_table);
+    for (size_t i = 0; i < size_t(hash_entries) * sizeof(HashEntry); i++)
+        if (h[i]) return false;
+    const unsigned char *e = reinterpret_cast<const unsigned char *>(eval_cache);
+    for (size_t i = 0; i < size_t(ecache_entries) * sizeof(EvalCacheEntry); i++)
+        if (e[i]) return false;
+    return true;
+}

@@ -1,0 +1,33 @@
+// Shared helpers for the unit tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Key tables filled and small tables allocated, once per test process.
+void engine_init();
+
+// Sets up a position or fails the current test.
+void setup_or_fail(const char *fen);
+
+struct RunResult {
+    int status;            // exit status of the process
+    std::string output;    // everything it wrote to standard output
+};
+
+// Runs a program with the given arguments in a working directory, feeding it
+// `input` on standard input.
+RunResult run_program(const std::string &program, const std::string &args, const std::string &input,
+                      const std::string &workdir);
+
+// A fresh empty directory under the system's temporary directory.
+std::string make_temp_dir();
+
+void write_file(const std::string &path, const std::string &content);
+std::string read_file(const std::string &path);
+
+std::vector<std::string> split_lines(const std::string &text);
+
+// Fill both tables with garbage / check that every byte is zero.
+void poison_tables_for_test();
+bool tables_are_zero_for_test();
