@@ -1,0 +1,3 @@
+#include "search/root.h"
+
+Move root_search() { return no_move; }

@@ -1,0 +1,48 @@
+// Search control: what the root search is asked to do, the time budget of a
+// move, and the polling of clock and input during the search.
+#pragma once
+
+#include <cstdint>
+
+constexpr int THINK = 1;
+constexpr int PONDER = 2;
+constexpr int ANALYZE = 3;
+
+constexpr int MAX_ITERATION = 64;   // the deepest iteration any limit allows
+constexpr int UNLIMITED_TIME_MS = 33554432;
+
+// set by the driver and the console before a root search
+extern int search_mode;
+extern int stop_request;
+extern int move_time_ms;
+extern int moves_to_go;
+extern int max_depth;
+extern int moves_per_control;
+extern int increment_ms;
+extern int level_moves;
+
+// counters of the running search
+extern int64_t node_count;
+extern int poll_interval;
+extern int iteration_depth;
+extern int iteration_score[MAX_ITERATION + 2];
+
+// limits of the running search, milliseconds
+extern int start_ms;
+extern int half_budget;
+extern int soft_limit;
+extern int hard_limit;
+extern int time_checks_on;
+
+// The wall clock in milliseconds, 32 bits that may wrap: use differences only.
+int read_clock_ms();
+int elapsed_ms();   // since start_ms
+
+// Turns the clock report of a time command (t in milliseconds) into a budget.
+void compute_move_time(int t);
+
+// Sets start_ms and the three limits from move_time_ms and moves_to_go.
+void start_clock();
+
+// Called every poll_interval nodes with the node's alpha; may set stop_request.
+void check_interrupt(int alpha);

@@ -1,0 +1,16 @@
+// The companion tool: one command table, commands implemented per subject.
+#pragma once
+
+// Each command gets the arguments after its name and returns the exit status.
+int tool_perft(int argc, char **argv);
+int tool_divide(int argc, char **argv);
+int tool_moves(int argc, char **argv);
+int tool_key(int argc, char **argv);
+int tool_eval(int argc, char **argv);
+int tool_book(int argc, char **argv);
+
+// Takes --variant V and --gui G out of the arguments (anywhere), then sets up
+// the position given by the remaining arguments from index `first` on, joined
+// by blanks (a standard FEN of four to six fields, or the compact setup text).
+// Prints a clear message and returns 0 when there is none or setup refuses it.
+int tool_setup_position(int &argc, char **argv, int first);
