@@ -149,6 +149,8 @@ void read_arguments(int argc, char **argv) {
     }
 }
 
+void update_own_book() { own_book = strcmp(ownbook, "on") == 0 ? 1 : 0; }
+
 int allocate_tables(int hash_megabytes, int ecache_megabytes) {
     free_tables();
     uint32_t hash_count = uint32_t(hash_megabytes) * 1048576u / uint32_t(sizeof(HashEntry));

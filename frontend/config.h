@@ -25,6 +25,9 @@ void read_config_file(const char *name);
 // Program arguments: hash N and ownbook X, left to right.
 void read_arguments(int argc, char **argv);
 
+// own_book from the ownbook word: only the exact word "on" switches the book on.
+void update_own_book();
+
 // Allocates the transposition table and the evaluation cache; 0 when either
 // allocation fails (nothing is kept then).
 int allocate_tables(int hash_megabytes, int ecache_megabytes);

@@ -9,7 +9,7 @@ int main(int argc, char **argv) {
     print_banner();
     read_config_file();
     read_arguments(argc, argv);
-    own_book = ownbook[0] == 'o' && ownbook[1] == 'n' && ownbook[2] == '\0';
+    update_own_book();
     if (!allocate_tables(hash_mb, ecache_mb)) {
         printf("Out of memory allocating hash or evalcache.\n");
         return 1;
