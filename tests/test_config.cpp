@@ -125,6 +125,9 @@ TEST(Startup, UnknownWordsEmptyAndOverlongLinesOnlyPromptAgain) {
 }
 
 TEST(Startup, OutOfMemoryEndsWithStatusOne) {
+#ifdef KESTRUN_SANITIZED
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
     std::string dir = make_temp_dir();
     std::string args = std::string("-c 'ulimit -v 300000; exec \"") + KESTRUN_BINARY + "\" hash 2000'";
     RunResult r = run_program("/bin/sh", args, "quit\n", dir);
