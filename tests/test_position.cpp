@@ -2,6 +2,7 @@
 
 #include "board/fen.h"
 #include "board/position.h"
+#include "frontend/config.h"
 #include "support.h"
 
 namespace {
@@ -84,17 +85,23 @@ void PrintTo(const CastlingCase &c, std::ostream *os) { *os << c.variant << ' ' 
 
 class CastlingNotation : public ::testing::TestWithParam<CastlingCase> {};
 
+// Every GUI setting reads the same: xboard writes rook files whatever the
+// engine was told, and KQkq always mean the outermost rooks.
 TEST_P(CastlingNotation, RightsRookSquaresAndEnPassant) {
     const CastlingCase &c = GetParam();
-    snprintf(variant_name, sizeof variant_name, "%s", c.variant);
-    setup_or_fail(c.text);
-    EXPECT_EQ(castle_rights, c.rights);
-    EXPECT_EQ(ep_square, c.ep);
-    EXPECT_EQ(white_qrook_sq, c.rooks[0]);
-    EXPECT_EQ(white_krook_sq, c.rooks[1]);
-    EXPECT_EQ(black_qrook_sq, c.rooks[2]);
-    EXPECT_EQ(black_krook_sq, c.rooks[3]);
-    EXPECT_TRUE(board_is_consistent());
+    for (const char *interface : {"arena", "winboard", "chessgui"}) {
+        snprintf(gui, sizeof gui, "%s", interface);
+        snprintf(variant_name, sizeof variant_name, "%s", c.variant);
+        setup_or_fail(c.text);
+        EXPECT_EQ(castle_rights, c.rights) << interface;
+        EXPECT_EQ(ep_square, c.ep) << interface;
+        EXPECT_EQ(white_qrook_sq, c.rooks[0]) << interface;
+        EXPECT_EQ(white_krook_sq, c.rooks[1]) << interface;
+        EXPECT_EQ(black_qrook_sq, c.rooks[2]) << interface;
+        EXPECT_EQ(black_krook_sq, c.rooks[3]) << interface;
+        EXPECT_TRUE(board_is_consistent());
+    }
+    snprintf(gui, sizeof gui, "arena");
     snprintf(variant_name, sizeof variant_name, "normal");
 }
 
