@@ -1,9 +1,106 @@
 #include "bitbases/egbb.h"
 
-int bitbases_available;   // 1 when the library is loaded and both entry points were found
-int bitbase_load_type;
-egbb_probe_fn probe_bitbase;
+#include <dlfcn.h>
 
-void load_bitbases() {}
-void unload_bitbases() {}
-int probe_bitbase_position() { return BITBASE_NO_INFO; }
+#include <climits>
+#include <cstdio>
+
+#include "board/position.h"
+#include "frontend/config.h"
+
+int bitbases_available;        // 1 when the library is loaded and both entry points were found
+int bitbase_load_type;         // how freely the search probes: 1 once loaded
+egbb_probe_fn probe_bitbase;   // probe_egbb_5men of the loaded library, or nullptr
+void *egbb_handle;             // the dynamic loader's handle of the library, or nullptr
+
+namespace {
+
+constexpr char LIBRARY_FILE[] = "egbbso.so";
+constexpr char LOAD_ENTRY[] = "load_egbb_5men";
+constexpr char PROBE_ENTRY[] = "probe_egbb_5men";
+constexpr int BYTES_PER_MEGABYTE = 1048576;
+constexpr int LOAD_OPTION = 1;
+constexpr int LOAD_TYPE = 1;
+constexpr int FLIP_RANKS = 56;   // the library counts squares from a1 = 0 up to h8 = 63
+
+// The library's piece codes, [colour][piece]: queen, rook, bishop, knight, pawn
+// are 2..6 for White and 8..12 for Black; kings go in their own arguments.
+constexpr int LIBRARY_PIECE[2][6] = {
+    {12, 11, 10, 9, 8, 0},   // BLACK: pawn, knight, bishop, rook, queen, king
+    {6, 5, 4, 3, 2, 0},      // WHITE
+};
+
+bool cache_in_bytes = false;   // egbb_cache_size has been turned from megabytes into bytes
+
+void report_not_loaded() {
+    printf("EgbbProbe not Loaded!\n");
+    bitbases_available = 0;
+}
+
+}  // namespace
+
+void load_bitbases() {
+    if (egbb_handle) return;   // already open: the library keeps its tables
+
+    char name[SETTING_WORD_SIZE + sizeof LIBRARY_FILE];
+    int length = snprintf(name, sizeof name, "%s%s", egbb_path, LIBRARY_FILE);
+    if (length < 0 || length >= int(sizeof name)) {   // never open a name cut short
+        report_not_loaded();
+        return;
+    }
+
+    void *handle = dlopen(name, RTLD_LAZY);
+    if (!handle) {
+        report_not_loaded();
+        return;
+    }
+    auto load = reinterpret_cast<egbb_load_fn>(dlsym(handle, LOAD_ENTRY));
+    auto probe = reinterpret_cast<egbb_probe_fn>(dlsym(handle, PROBE_ENTRY));
+    if (!load || !probe) {   // a library that lacks either entry is no bitbase library
+        dlclose(handle);
+        report_not_loaded();
+        return;
+    }
+
+    egbb_handle = handle;
+    bitbase_load_type = LOAD_TYPE;
+    probe_bitbase = probe;
+    // The setting becomes bytes once; a second load after an unload must not multiply again.
+    if (!cache_in_bytes) {
+        if (egbb_cache_size < 0) egbb_cache_size = 0;
+        if (egbb_cache_size > INT_MAX / BYTES_PER_MEGABYTE) egbb_cache_size = INT_MAX / BYTES_PER_MEGABYTE;
+        egbb_cache_size *= BYTES_PER_MEGABYTE;
+        cache_in_bytes = true;
+    }
+    load(egbb_path, egbb_cache_size, LOAD_OPTION);
+    bitbases_available = 1;
+}
+
+void unload_bitbases() {
+    if (bitbases_available && egbb_handle) {
+        if (dlclose(egbb_handle) != 0) printf("Can't unload bitbases");
+    }
+    egbb_handle = nullptr;
+    probe_bitbase = nullptr;
+    bitbases_available = 0;
+}
+
+int probe_bitbase_position() {
+    if (!bitbases_available || !probe_bitbase) return BITBASE_NO_INFO;
+    int men = white_pawns + white_knights + white_bishops + white_rooks + white_queens + black_pawns +
+              black_knights + black_bishops + black_rooks + black_queens;
+    if (men > BITBASE_MAX_PIECES) return BITBASE_NO_INFO;
+
+    // Empty slots stay 0/0; the men are listed in board order, a8 first.
+    int codes[BITBASE_MAX_PIECES] = {0, 0, 0};
+    int squares[BITBASE_MAX_PIECES] = {0, 0, 0};
+    int found = 0;
+    for (int sq = 0; sq < 64 && found < men; sq++) {
+        if (piece[sq] == EMPTY || piece[sq] == KING) continue;
+        codes[found] = LIBRARY_PIECE[colour[sq]][piece[sq]];
+        squares[found] = sq ^ FLIP_RANKS;
+        found++;
+    }
+    return probe_bitbase(1 - side, white_king_sq ^ FLIP_RANKS, black_king_sq ^ FLIP_RANKS, codes[0], squares[0],
+                         codes[1], squares[1], codes[2], squares[2]);
+}

@@ -2,15 +2,21 @@
 #pragma once
 
 constexpr int BITBASE_NO_INFO = 99999;
+constexpr int BITBASE_MAX_PIECES = 3;   // men besides the two kings the probe can take
 
 using egbb_probe_fn = int (*)(int player, int white_king, int black_king, int piece1, int square1, int piece2,
                               int square2, int piece3, int square3);
+using egbb_load_fn = int (*)(const char *path, int cache_bytes, int load_option);
 
 extern int bitbases_available;
 extern int bitbase_load_type;
 extern egbb_probe_fn probe_bitbase;
+extern void *egbb_handle;
 
+// Opens egbb_path + "egbbso.so" and hands it the path and the cache size.
+// Prints "EgbbProbe not Loaded!" when the library or an entry point is missing.
 void load_bitbases();
+// Closes the library if it is open; prints "Can't unload bitbases" on failure.
 void unload_bitbases();
 
 // Probes the current position: the side to move, both kings and at most three
