@@ -34,15 +34,27 @@ extern int soft_limit;
 extern int hard_limit;
 extern int time_checks_on;
 
+// The engine's own clock as the last time command reported it. While
+// move_time_ms and moves_to_go still hold the budget computed from that report
+// (an st, sd or analyze changes them), a search never runs past the time left:
+// clock_cap_ms is then the time left minus a reserve, else -1.
+extern int clock_left_ms;
+extern int clock_cap_ms;
+
 // The wall clock in milliseconds, 32 bits that may wrap: use differences only.
 int read_clock_ms();
+int clock_difference(int later, int earlier);   // later - earlier across a wrap
 int elapsed_ms();   // since start_ms
 
 // Turns the clock report of a time command (t in milliseconds) into a budget.
 void compute_move_time(int t);
 
-// Sets start_ms and the three limits from move_time_ms and moves_to_go.
+// Sets start_ms, the three limits from move_time_ms and moves_to_go, and the
+// clock cap.
 void start_clock();
+
+// 1 when a clock cap is in force and the search has used it up.
+int clock_cap_reached();
 
 // Called every poll_interval nodes with the node's alpha; may set stop_request.
 void check_interrupt(int alpha);
