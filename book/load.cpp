@@ -1,6 +1,169 @@
 #include "book/load.h"
 
-int book_loaded;   // 1 when the book may be consulted
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
-void load_rebel_book() {}
-void free_rebel_book() {}
+#include "frontend/config.h"
+
+int book_loaded;                 // 1 when the book may be consulted
+int book_state;                  // 0 loaded, 1 no tournament book, 2 no random tables, 3 no main book, 4 error
+
+unsigned char *main_book;        // main book bytes and end marker, or null
+long main_book_size;             // bytes in main_book
+unsigned char *tour_book;        // tournament book bytes (last two overwritten by the end marker), or null
+long tour_book_size;             // bytes in tour_book
+
+namespace {
+
+const char *const STATE_TEXT[] = {
+    "Rebel book loaded!",
+    "Rebel book loaded but tourbook is missed, using only mainbook",
+    "Missing obliged file(s)random1.bin and/or random2.bin. Rebel book not loaded!",
+    "Missing obliged file mainbook. Rebel book not loaded!",
+    "Error loading Rebel book!",
+};
+
+// The tables are little-endian words whatever the host's byte order.
+int read_table_from(FILE *file, uint32_t *table) {
+    unsigned char bytes[RANDOM_TABLE_BYTES];
+    if (fread(bytes, 1, sizeof bytes, file) != sizeof bytes) return 0;
+    for (int i = 0; i < RANDOM_TABLE_WORDS; i++) {
+        const unsigned char *b = bytes + 4 * i;
+        table[i] = (uint32_t)b[0] | (uint32_t)b[1] << 8 | (uint32_t)b[2] << 16 | (uint32_t)b[3] << 24;
+    }
+    return 1;
+}
+
+// Size from the end position; -1 when the file cannot be measured.
+long file_size(FILE *file) {
+    if (fseek(file, 0, SEEK_END) != 0) return -1;
+    long size = ftell(file);
+    if (fseek(file, 0, SEEK_SET) != 0) return -1;
+    return size;
+}
+
+// The book file's bytes in a zero-filled buffer of size + 2 bytes. Reads at
+// most `size` bytes, so a file that grew since it was measured cannot run past
+// the buffer. Returns the buffer (null after a failed allocation) and the
+// number of bytes read.
+unsigned char *read_book_bytes(FILE *file, long size, long &read) {
+    unsigned char *buffer = (unsigned char *)calloc((size_t)size + BOOK_END_MARKER_BYTES, 1);
+    if (!buffer) {
+        perror("memory failure");
+        return nullptr;
+    }
+    read = (long)fread(buffer, 1, (size_t)size, file);
+    return buffer;
+}
+
+void release_buffers() {
+    free(main_book);
+    free(tour_book);
+    main_book = tour_book = nullptr;
+    main_book_size = tour_book_size = 0;
+}
+
+// Main book: a trailing odd byte becomes part of the end marker, and the
+// marker is appended after the bytes read.
+int load_main_book(const char *name) {
+    FILE *file = name ? fopen(name, "rb") : nullptr;
+    if (!file) return BOOK_STATE_NO_MAINBOOK;
+    long size = file_size(file);
+    if (size <= 0 || size > MAX_BOOK_FILE_BYTES) {
+        fclose(file);
+        return BOOK_STATE_ERROR;
+    }
+    long n = 0;
+    main_book = read_book_bytes(file, size, n);
+    fclose(file);
+    if (!main_book) return BOOK_STATE_ERROR;
+    if (n % 2 == 1) main_book[n - 1] = BOOK_END_BYTE;
+    main_book[n] = main_book[n + 1] = BOOK_END_BYTE;
+    main_book_size = n + BOOK_END_MARKER_BYTES;
+    return BOOK_STATE_LOADED;
+}
+
+// Tournament book: its own last two bytes are overwritten by the end marker
+// (books made for this format end with a marker of their own). A file of
+// fewer than two bytes has no room for the marker and counts as missing.
+int load_tour_book(const char *name) {
+    FILE *file = name && *name ? fopen(name, "rb") : nullptr;
+    if (!file) return BOOK_STATE_NO_TOURBOOK;
+    long size = file_size(file);
+    if (size <= 0) {
+        fclose(file);
+        return BOOK_STATE_NO_TOURBOOK;
+    }
+    if (size > MAX_BOOK_FILE_BYTES) {
+        fclose(file);
+        return BOOK_STATE_ERROR;
+    }
+    long n = 0;
+    tour_book = read_book_bytes(file, size, n);
+    fclose(file);
+    if (!tour_book) return BOOK_STATE_ERROR;
+    if (n < BOOK_END_MARKER_BYTES) {
+        free(tour_book);
+        tour_book = nullptr;
+        return BOOK_STATE_NO_TOURBOOK;
+    }
+    tour_book[n - 2] = tour_book[n - 1] = BOOK_END_BYTE;
+    tour_book_size = size + BOOK_END_MARKER_BYTES;
+    return BOOK_STATE_LOADED;
+}
+
+}  // namespace
+
+const char *book_state_text(int state) {
+    return state >= BOOK_STATE_LOADED && state <= BOOK_STATE_ERROR ? STATE_TEXT[state] : STATE_TEXT[BOOK_STATE_ERROR];
+}
+
+int read_random_table(const char *name, uint32_t *table) {
+    FILE *file = fopen(name, "rb");
+    if (!file) return 0;
+    int ok = read_table_from(file, table);
+    fclose(file);
+    return ok ? 1 : -1;
+}
+
+int load_rebel_book_files(const char *random1_name, const char *random2_name, const char *main_name,
+                          const char *tour_name) {
+    // a second load replaces the first
+    release_buffers();
+    book_loaded = 0;
+    book_state = BOOK_STATE_LOADED;
+
+    FILE *first = fopen(random1_name, "rb");
+    FILE *second = first ? fopen(random2_name, "rb") : nullptr;
+    if (!first || !second) {
+        if (first) fclose(first);
+        return book_state = BOOK_STATE_NO_RANDOM_TABLES;
+    }
+    int complete = read_table_from(first, random1) & read_table_from(second, random2);
+    fclose(first);
+    fclose(second);
+    // Short tables, or tables that do not give the initial position the start
+    // key, can never match a position: the book would be silently useless.
+    if (!complete || !(book_start_image_key() == BookKey{START_KEY1, START_KEY2}))
+        return book_state = BOOK_STATE_ERROR;
+
+    book_state = load_main_book(main_name);
+    if (book_state == BOOK_STATE_LOADED) book_state = load_tour_book(tour_name);
+    if (book_state == BOOK_STATE_LOADED || book_state == BOOK_STATE_NO_TOURBOOK)
+        book_loaded = 1;
+    else
+        release_buffers();
+    return book_state;
+}
+
+void load_rebel_book() {
+    srand((unsigned)time(nullptr));
+    load_rebel_book_files("random1.bin", "random2.bin", mainbook_name, tourbook_name);
+    printf("%s\n", book_state_text(book_state));
+}
+
+void free_rebel_book() {
+    release_buffers();
+    book_loaded = 0;
+}
