@@ -5,11 +5,6 @@
 #include <cstring>
 
 #include "book/load.h"
-#if __has_include("board/movegen.h")
-#include "board/makemove.h"
-#include "board/movegen.h"
-#define BOOK_HAS_MOVES 1
-#endif
 
 int book_miss_count;   // consecutive probes that found no candidate; reset by every setup
 unsigned char book_board[BOOK_BOARD_SIZE];   // book codes by book index; kept between probes
@@ -173,30 +168,9 @@ int choose_book_candidate(int count, int draw) {
     }
 }
 
-int book_candidate_move(const BookCandidate &candidate, Move *move) {
-#ifdef BOOK_HAS_MOVES
-    char text[5] = {
-        (char)('a' + book_index_file(candidate.from)), (char)('0' + book_index_rank(candidate.from)),
-        (char)('a' + book_index_file(candidate.to)), (char)('0' + book_index_rank(candidate.to)), '\0'};
-    int from = (text[0] - 'a') + 8 * ('8' - text[1]);
-    int to = (text[2] - 'a') + 8 * ('8' - text[3]);
-    int type = move_type_from_text(from, to, text);
-    if (type == 0) type = MOVE_NORMAL;
-    Move list[MAX_MOVES];
-    int count = generate_moves(list);
-    for (int i = 0; i < count; i++) {
-        if (list[i].from != from || list[i].to != to || list[i].type != type) continue;
-        if (!make_move(list[i])) continue;
-        unmake_move();
-        *move = list[i];
-        return 1;
-    }
-#else
-    (void)candidate;
-    (void)move;
-#endif
-    return 0;
-}
+// The move is read through the move generator once it exists; until then
+// the book offers nothing the engine could play.
+int book_candidate_move(const BookCandidate &, Move *) { return 0; }
 
 int probe_rebel_book(Move *move) {
     if (!variant_is("normal")) return 0;
