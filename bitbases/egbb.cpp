@@ -12,6 +12,7 @@ int bitbases_available;        // 1 when the library is loaded and both entry po
 int bitbase_load_type;         // how freely the search probes: 1 once loaded
 egbb_probe_fn probe_bitbase;   // probe_egbb_5men of the loaded library, or nullptr
 void *egbb_handle;             // the dynamic loader's handle of the library, or nullptr
+int egbb_cache_in_bytes;       // 1 once egbb_cache_size has been turned from megabytes into bytes
 
 namespace {
 
@@ -29,8 +30,6 @@ constexpr int LIBRARY_PIECE[2][6] = {
     {12, 11, 10, 9, 8, 0},   // BLACK: pawn, knight, bishop, rook, queen, king
     {6, 5, 4, 3, 2, 0},      // WHITE
 };
-
-bool cache_in_bytes = false;   // egbb_cache_size has been turned from megabytes into bytes
 
 void report_not_loaded() {
     printf("EgbbProbe not Loaded!\n");
@@ -66,11 +65,11 @@ void load_bitbases() {
     bitbase_load_type = LOAD_TYPE;
     probe_bitbase = probe;
     // The setting becomes bytes once; a second load after an unload must not multiply again.
-    if (!cache_in_bytes) {
+    if (!egbb_cache_in_bytes) {
         if (egbb_cache_size < 0) egbb_cache_size = 0;
         if (egbb_cache_size > INT_MAX / BYTES_PER_MEGABYTE) egbb_cache_size = INT_MAX / BYTES_PER_MEGABYTE;
         egbb_cache_size *= BYTES_PER_MEGABYTE;
-        cache_in_bytes = true;
+        egbb_cache_in_bytes = 1;
     }
     load(egbb_path, egbb_cache_size, LOAD_OPTION);
     bitbases_available = 1;

@@ -12,6 +12,7 @@ extern int bitbases_available;
 extern int bitbase_load_type;
 extern egbb_probe_fn probe_bitbase;
 extern void *egbb_handle;
+extern int egbb_cache_in_bytes;
 
 // Opens egbb_path + "egbbso.so" and hands it the path and the cache size.
 // Prints "EgbbProbe not Loaded!" when the library or an entry point is missing.

@@ -2,37 +2,22 @@
 // that records what it is given.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <string>
 
 #include "bitbases/egbb.h"
 #include "board/position.h"
 #include "frontend/config.h"
+
+#include "capture_stdout.h"
 #include "support.h"
 
 namespace {
 
 const std::string FAKE_DIR = std::string(KESTRUN_BUILD_DIR) + "/fake_egbb/";
 const std::string NO_PROBE_DIR = std::string(KESTRUN_BUILD_DIR) + "/fake_egbb_no_probe/";
-
-// Everything `run` writes on standard output.
-std::string capture_stdout(const std::function<void()> &run) {
-    fflush(stdout);
-    std::string path = make_temp_dir() + "/stdout";
-    FILE *file = fopen(path.c_str(), "w");
-    int saved = dup(1);
-    dup2(fileno(file), 1);
-    run();
-    fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-    fclose(file);
-    return read_file(path);
-}
 
 template <typename T>
 T fake_entry(const char *name) {
@@ -49,6 +34,7 @@ void load_from(const std::string &dir) {
 TEST(BitbaseLoader, OpensLibraryAndHandsOverPathCacheAndOption) {
     engine_init();
     egbb_cache_size = 32;
+    egbb_cache_in_bytes = 0;
     std::string out = capture_stdout([] { load_from(FAKE_DIR); });
     EXPECT_EQ(out, "");
     ASSERT_EQ(bitbases_available, 1);
