@@ -30,6 +30,11 @@ constexpr unsigned char GAVIOTA_PIECE[CODE_COUNT] = {
 constexpr int FIRST_BLACK_CODE = 8;
 
 const char **table_paths;   // the folders handed to the probing code, kept while it runs
+unsigned tables_found;      // tb_availability(): bit 0 some 3-men table, bit 2 some 4-men, bit 4 some 5-men
+
+// Whether any table with this many men (kings included) was found: the search
+// asks often about 4- and 5-men positions that a 3-men set cannot know.
+bool some_table_for(int men) { return men >= 3 && (tables_found >> (2 * (men - 3))) & 1u; }
 
 bool on_board(int sq) { return sq >= 0 && sq < SQUARES; }
 bool on_last_ranks(int sq) { return sq < 8 || sq >= 56; }
@@ -38,6 +43,7 @@ bool on_last_ranks(int sq) { return sq < 8 || sq >= 56; }
 __attribute__((destructor)) void release_tables() {
     if (tbcache_is_on()) tbcache_done();
     if (tb_is_initialized()) tb_done();
+    tables_found = 0;
     if (table_paths) table_paths = tbpaths_done(table_paths);
 }
 
@@ -69,7 +75,8 @@ __attribute__((visibility("default"))) int load_egbb_5men(const char *path, int 
 
     if (table_paths) tbpaths_done(table_paths);
     table_paths = paths;
-    return tb_availability() != 0;
+    tables_found = tb_availability();
+    return tables_found != 0;
 }
 
 // Squares a1 = 0 .. h8 = 63; player 0 when White is to move, 1 for Black.
@@ -114,6 +121,7 @@ __attribute__((visibility("default"))) int probe_egbb_5men(int player, int white
         }
     }
     if (whites == 1 && blacks == 1) return 0;   // bare kings
+    if (!some_table_for(whites + blacks)) return NO_INFO;
     white_squares[whites] = black_squares[blacks] = tb_NOSQUARE;
     white_pieces[whites] = black_pieces[blacks] = tb_NOPIECE;
 
