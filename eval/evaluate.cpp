@@ -1,8 +1,322 @@
 #include "eval/evaluate.h"
 
+#include "board/position.h"
+#include "eval/king_attack.h"
+#include "eval/material.h"
+#include "eval/pieces.h"
+
 EvalCacheEntry *eval_cache;     // allocated at start-up, zeroed by every setup
 uint32_t ecache_entries;        // number of entries of eval_cache
 
 int total_material;             // both sides' piece and pawn material
 int root_white_piece_material, root_black_piece_material;   // material at the root of the search
 int root_white_pawn_material, root_black_pawn_material;
+
+int white_score, black_score;   // running totals of one evaluation, each from its own side's view
+int white_mg, white_eg, black_mg, black_eg;   // transition phase: middlegame and endgame totals
+int occupied_squares[64];       // occupied squares, a8 first
+int occupied_count;
+int white_rear_pawn_row[10];    // file + 1 -> row of White's rearmost pawn there, 0 for none (0 and 9 stay 0)
+int black_rear_pawn_row[10];    // file + 1 -> row of Black's rearmost pawn there, 7 for none (0 and 9 stay 7)
+int white_bishop_colour, black_bishop_colour;
+int white_pawns_on_colour[2], black_pawns_on_colour[2];
+EvalTrace *eval_trace;          // set only by the diagnostic
+
+const int square_colour[64] = {
+    0, 1, 0, 1, 0, 1, 0, 1,   // rank 8
+    1, 0, 1, 0, 1, 0, 1, 0,
+    0, 1, 0, 1, 0, 1, 0, 1,
+    1, 0, 1, 0, 1, 0, 1, 0,
+    0, 1, 0, 1, 0, 1, 0, 1,
+    1, 0, 1, 0, 1, 0, 1, 0,
+    0, 1, 0, 1, 0, 1, 0, 1,
+    1, 0, 1, 0, 1, 0, 1, 0,   // rank 1
+};
+
+constexpr int LAZY_MARGIN_OPENING = 199;
+constexpr int LAZY_MARGIN_TRANSITION = 499;
+constexpr int BLEND_RANGE = OPENING_MATERIAL_FLOOR - (ENDGAME_MATERIAL_CEILING + 1);   // 985
+constexpr int TRADE_DOWN_DIVISOR = 100;   // per pawn of enemy pieces traded since the root
+constexpr int PAWNS_TRADED_WHEN_AHEAD = 5;
+constexpr int OPPOSITE_BISHOPS_DIVISOR = 16;
+constexpr int SAME_BISHOPS_DIVISOR = 8;
+constexpr int ROOK_ENDING_DIVISOR = 4;
+
+namespace {
+
+inline int minors(int knights, int bishops) { return knights + bishops; }
+
+// Material balances that cannot be won, with no pawn and no queen on the board.
+bool drawn_material() {
+    if (white_pawns || black_pawns || white_queens || black_queens) return false;
+    const int wm = minors(white_knights, white_bishops), bm = minors(black_knights, black_bishops);
+    if (white_rooks > 0) {
+        if (white_rooks == 1 && black_rooks == 1) return wm <= 1 && bm <= 1;
+        if (white_rooks == 1 && black_rooks == 0) return wm == 0 && bm == 2;
+        return false;
+    }
+    if (black_rooks > 0) return black_rooks == 1 && bm == 0 && wm == 2;
+    if (white_bishops > 0 || black_bishops > 0) {
+        int d = white_bishops - black_bishops;
+        return white_knights == 0 && black_knights == 0 && d >= -1 && d <= 1;
+    }
+    return white_knights <= 2 && black_knights <= 2;
+}
+
+void trace_row(const char *name, int split, int white, int black, int white_e, int black_e) {
+    EvalTrace &t = *eval_trace;
+    if (t.row_count >= EVAL_TRACE_ROWS) return;
+    t.rows[t.row_count++] = {name, split, white, black, white_e, black_e};
+}
+
+inline void trace_scores(const char *name) {
+    if (eval_trace) trace_row(name, 0, white_score, black_score, 0, 0);
+}
+
+// In the transition phase the pending white_score / black_score belong to the
+// middlegame (to_mg) or the endgame totals.
+inline void trace_split(const char *name, bool to_mg, bool pending) {
+    if (!eval_trace) return;
+    int ws = pending ? white_score : 0, bs = pending ? black_score : 0;
+    if (to_mg) trace_row(name, 1, white_mg + ws, black_mg + bs, white_eg, black_eg);
+    else trace_row(name, 1, white_mg, black_mg, white_eg + ws, black_eg + bs);
+}
+
+inline int trace_exit(const char *why, int score) {
+    if (eval_trace) eval_trace->exit = why;
+    return score;
+}
+
+// The piece loop with its totals shown kind by kind (order of the sums does
+// not matter, only which piece they came from).
+void traced_piece_loop(int phase) {
+    static const char *const KIND_NAME[6] = {"pawns", "knights", "bishops", "rooks", "queens", "kings"};
+    int sums[6][4] = {};
+    for (int i = 0; i < occupied_count; i++) {
+        const int sq = occupied_squares[i];
+        const int before[4] = {white_score, black_score, white_eg, black_eg};
+        const int before_mg[2] = {white_mg, black_mg};
+        if (phase == OPENING_PHASE) opening_piece_term(sq);
+        else if (phase == TRANSITION_PHASE) transition_piece_term(sq);
+        else endgame_piece_term(sq);
+        int *s = sums[piece[sq]];
+        if (phase == TRANSITION_PHASE) {
+            s[0] += white_mg - before_mg[0];
+            s[1] += black_mg - before_mg[1];
+            s[2] += white_eg - before[2];
+            s[3] += black_eg - before[3];
+        } else {
+            s[0] += white_score - before[0];
+            s[1] += black_score - before[1];
+        }
+    }
+    int run[4] = {0, 0, 0, 0};
+    const int base[4] = {phase == TRANSITION_PHASE ? white_mg : white_score,
+                         phase == TRANSITION_PHASE ? black_mg : black_score, white_eg, black_eg};
+    for (int k = 0; k < 6; k++)
+        for (int j = 0; j < 4; j++) run[j] += sums[k][j];
+    // running totals after each kind, counted back from the final sums
+    int at[4];
+    for (int j = 0; j < 4; j++) at[j] = base[j] - run[j];
+    for (int k = 0; k < 6; k++) {
+        for (int j = 0; j < 4; j++) at[j] += sums[k][j];
+        trace_row(KIND_NAME[k], phase == TRANSITION_PHASE, at[0], at[1], at[2], at[3]);
+    }
+}
+
+// Trading pieces when ahead in pieces, keeping pawns when behind.
+inline void trading_when_ahead() {
+    if (white_piece_material > black_piece_material) {
+        if (black_piece_material < root_black_piece_material)
+            white_score += (root_black_piece_material - black_piece_material) / TRADE_DOWN_DIVISOR;
+        if (white_pawn_material < root_white_pawn_material) black_score += PAWNS_TRADED_WHEN_AHEAD;
+    } else if (black_piece_material > white_piece_material) {
+        if (white_piece_material < root_white_piece_material)
+            black_score += (root_white_piece_material - white_piece_material) / TRADE_DOWN_DIVISOR;
+        if (black_pawn_material < root_black_pawn_material) white_score += PAWNS_TRADED_WHEN_AHEAD;
+    }
+}
+
+inline int side_relative(int white, int black) { return side == WHITE ? white - black : black - white; }
+
+// Endgame phase: returns 1 and sets *result when a special rule ends the evaluation.
+inline bool endgame_rules_return(int &result) {
+    // only kings, one bishop each and pawns
+    if (white_bishops == 1 && black_bishops == 1 && white_queens + black_queens == 0 &&
+        white_rooks + black_rooks == 0 && white_knights + black_knights == 0) {
+        const int s = side_relative(white_score, black_score);
+        const int p = white_pawns + black_pawns;
+        if (white_bishop_colour != black_bishop_colour) {
+            result = trace_exit("bishops of opposite colours", s * p / OPPOSITE_BISHOPS_DIVISOR);
+            return true;
+        }
+        const int d = white_pawns - black_pawns;
+        if (d >= -1 && d <= 1) {
+            result = trace_exit("bishops of one colour, balanced pawns", s * p / SAME_BISHOPS_DIVISOR);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void prepare_evaluation() {
+    for (int i = 0; i < 10; i++) {
+        white_rear_pawn_row[i] = 0;
+        black_rear_pawn_row[i] = 7;
+    }
+    white_pawns_on_colour[0] = white_pawns_on_colour[1] = 0;
+    black_pawns_on_colour[0] = black_pawns_on_colour[1] = 0;
+    int n = 0;
+    for (int sq = 0; sq < 64; sq++) {
+        if (piece[sq] == EMPTY) continue;
+        occupied_squares[n++] = sq;
+        if (piece[sq] != PAWN) continue;
+        const int slot = (sq & 7) + 1, r = sq >> 3;
+        if (colour[sq] == WHITE) {
+            if (r > white_rear_pawn_row[slot]) white_rear_pawn_row[slot] = r;
+            white_pawns_on_colour[square_colour[sq]]++;
+        } else {
+            if (r < black_rear_pawn_row[slot]) black_rear_pawn_row[slot] = r;
+            black_pawns_on_colour[square_colour[sq]]++;
+        }
+    }
+    occupied_count = n;
+}
+
+void ecache_forget_position() {
+    EvalCacheEntry &slot = eval_cache[hash_key % ecache_entries];
+    slot.key = ~hash_key;
+    slot.score = 0;
+}
+
+int evaluate(int alpha, int beta) {
+    // material and phase
+    const int w = white_piece_material + white_pawn_material;
+    const int b = black_piece_material + black_pawn_material;
+    const int t = w + b;
+    total_material = t;
+    const int phase = material_phase(t);
+    if (eval_trace) {
+        eval_trace->phase = phase;
+        eval_trace->total_material = t;
+        eval_trace->exit = nullptr;
+        eval_trace->row_count = 0;
+    }
+
+    if (phase != ENDGAME_PHASE) {
+        // far outside the window material alone answers
+        const int lead = side == WHITE ? w - b : b - w;
+        const int margin = phase == OPENING_PHASE ? LAZY_MARGIN_OPENING : LAZY_MARGIN_TRANSITION;
+        white_score = w;
+        black_score = b;
+        if (lead - margin > beta) return trace_exit("lazy exit above beta", beta);
+        if (lead + margin < alpha) return trace_exit("lazy exit below alpha", alpha);
+    } else if (drawn_material()) {
+        return trace_exit("drawn material", 0);   // not cached: found again at once
+    }
+
+    EvalCacheEntry &slot = eval_cache[hash_key % ecache_entries];
+    if (slot.key == hash_key) return trace_exit("cache hit", slot.score);
+
+    if (phase == ENDGAME_PHASE) {
+        white_score = w;
+        black_score = b;
+    }
+    prepare_evaluation();
+    trace_scores("material");
+
+    if (phase == OPENING_PHASE) {
+        if (eval_trace) traced_piece_loop(phase);
+        else opening_piece_terms();
+        blocked_centre_pawns();
+        trace_scores("blocked centre pawns");
+        bishop_pair(false);
+        knight_and_rook_pairs();
+        trace_scores("bishop, knight, rook pairs");
+        trapped_bishops();
+        trace_scores("trapped bishops");
+        imbalance_middlegame();
+        trace_scores("imbalance");
+        king_attack();
+        trace_scores("king attack");
+    } else if (phase == TRANSITION_PHASE) {
+        white_mg = white_eg = white_score;
+        black_mg = black_eg = black_score;
+        if (eval_trace) traced_piece_loop(phase);
+        else transition_piece_terms();
+
+        white_score = black_score = 0;
+        blocked_centre_pawns();
+        trace_split("blocked centre pawns", true, true);
+        imbalance_middlegame();
+        trace_split("imbalance (middlegame)", true, true);
+        king_attack();
+        trace_split("king attack", true, true);
+        white_mg += white_score;
+        black_mg += black_score;
+
+        bad_bishops(white_eg, black_eg);
+        trace_split("bad bishop", false, false);
+
+        white_score = black_score = 0;
+        imbalance_endgame();
+        white_eg += white_score;
+        black_eg += black_score;
+        trace_split("imbalance (endgame)", false, false);
+
+        // the sum is formed first and divided once
+        white_score = (white_eg * (OPENING_MATERIAL_FLOOR - t) + white_mg * (t - ENDGAME_MATERIAL_CEILING - 1)) / BLEND_RANGE;
+        black_score = (black_eg * (OPENING_MATERIAL_FLOOR - t) + black_mg * (t - ENDGAME_MATERIAL_CEILING - 1)) / BLEND_RANGE;
+        trace_scores("blend");
+
+        bishop_pair(false);
+        knight_and_rook_pairs();
+        trace_scores("bishop, knight, rook pairs");
+        trapped_bishops();
+        trace_scores("trapped bishops");
+    } else {
+        if (eval_trace) traced_piece_loop(phase);
+        else endgame_piece_terms();
+
+        int result;
+        if (endgame_rules_return(result)) return result;
+
+        bad_bishops(white_score, black_score);
+        trace_scores("bad bishop");
+        bishop_pair(true);
+        knight_and_rook_pairs();
+        trace_scores("bishop, knight, rook pairs");
+        pawn_shortage();
+        trace_scores("pawn shortage");
+        trapped_bishops();
+        trace_scores("trapped bishops");
+        imbalance_endgame();
+        trace_scores("imbalance");
+
+        // rook endings that the extra pawn or piece rarely wins
+        if (white_queens + black_queens == 0 && white_rooks == 1 && black_rooks == 1) {
+            const int wm = minors(white_knights, white_bishops), bm = minors(black_knights, black_bishops);
+            const int wp = white_pawns, bp = black_pawns;
+            if ((wp == 1 && bp == 0 && wm <= 1 && bm == 1) || (wp == 1 && bp == 1 && wm <= 1 && bm <= 1) ||
+                (wp == 0 && bp == 1 && wm == 1 && bm <= 1)) {
+                white_score /= ROOK_ENDING_DIVISOR;
+                black_score /= ROOK_ENDING_DIVISOR;
+                trace_scores("rook ending");
+            } else if (wp >= 2 && wp <= 3 && bp == 0 && wm == 0 && bm == 1) {
+                if (black_score > 0) return trace_exit("rook ending: no winning chances", 0);
+            } else if (wp == 0 && bp >= 2 && bp <= 3 && wm == 1 && bm == 0) {
+                if (white_score > 0) return trace_exit("rook ending: no winning chances", 0);
+            }
+        }
+    }
+
+    trading_when_ahead();
+    trace_scores("trading when ahead");
+
+    const int score = side_relative(white_score, black_score) + TEMPO;
+    slot.key = hash_key;
+    slot.score = score;
+    return score;
+}

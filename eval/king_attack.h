@@ -1,0 +1,10 @@
+// Pressure on the squares around each king, for a side with a queen and at
+// least two other pieces.
+#pragma once
+
+// 1 when a pawn, knight, bishop, rook or queen of the opponent of `defender`
+// attacks sq: is_attacked with the enemy king left out.
+int is_attacked_no_king(int sq, int defender);
+
+// Adds each side's bonus for attacking the enemy king into white_score / black_score.
+void king_attack();

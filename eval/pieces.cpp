@@ -1,0 +1,502 @@
+#include "eval/pieces.h"
+
+#include "board/position.h"
+#include "eval/evaluate.h"
+#include "eval/pawns.h"
+
+// Tables are written as White sees the board, rank 8 on top (a8 = index 0);
+// a black piece on sq reads them at sq ^ 56.
+
+constexpr int pawn_pst[64] = {
+     0,   0,   0,   0,   0,   0,   0,   0,   // rank 8
+     5,  10,  15,  20,  20,  15,  10,   5,
+     4,   8,  12,  16,  16,  12,   8,   4,
+     3,   6,   9,  12,  12,   9,   6,   3,
+     2,   4,   6,   8,   8,   6,   4,   2,
+     1,   2,   3,   4,   4,   3,   2,   1,
+     0,   0,   0,  -5,  -5,   0,   0,   0,
+     0,   0,   0,   0,   0,   0,   0,   0,   // rank 1
+};
+
+constexpr int knight_pst[64] = {
+  -135, -25, -15, -10, -10, -15, -25, -135,   // rank 8
+   -20, -10,   0,   5,   5,   0, -10,  -20,
+    -5,   5,  15,  20,  20,  15,   5,   -5,
+    -5,   5,  15,  20,  20,  15,   5,   -5,
+   -10,   0,  10,  15,  15,  10,   0,  -10,
+   -20, -10,   0,   5,   5,   0, -10,  -20,
+   -35, -25, -15, -10, -10, -15, -25,  -35,
+   -50, -40, -30, -25, -25, -30, -40,  -50,   // rank 1
+};
+
+// bonus per own pawn defending a knight that no enemy pawn can ever chase away
+constexpr int knight_outpost[64] = {
+     0,   0,   0,   0,   0,   0,   0,   0,   // rank 8
+     0,   0,   0,   0,   0,   0,   0,   0,
+     0,   0,   4,   5,   5,   4,   0,   0,
+     0,   2,   5,  10,  10,   5,   2,   0,
+     0,   2,   5,  10,  10,   5,   2,   0,
+     0,   0,   0,   0,   0,   0,   0,   0,
+     0,   0,   0,   0,   0,   0,   0,   0,
+     0,   0,   0,   0,   0,   0,   0,   0,   // rank 1
+};
+
+constexpr int bishop_pst[64] = {
+    -8,  -8,  -6,  -4,  -4,  -6,  -8,  -8,   // rank 8
+    -8,   0,  -2,   0,   0,  -2,   0,  -8,
+    -6,  -2,   4,   2,   2,   4,  -2,  -6,
+    -4,   0,   2,   8,   8,   2,   0,  -4,
+    -4,   0,   2,   8,   8,   2,   0,  -4,
+    -6,  -2,   4,   2,   2,   4,  -2,  -6,
+    -8,   0,  -2,   0,   0,  -2,   0,  -8,
+   -18, -18, -16, -14, -14, -16, -18, -18,   // rank 1
+};
+
+constexpr int rook_pst[64] = {
+    -6,  -3,   0,   3,   3,   0,  -3,  -6,   // rank 8
+    -6,  -3,   0,   3,   3,   0,  -3,  -6,
+    -6,  -3,   0,   3,   3,   0,  -3,  -6,
+    -6,  -3,   0,   3,   3,   0,  -3,  -6,
+    -6,  -3,   0,   3,   3,   0,  -3,  -6,
+    -6,  -3,   0,   3,   3,   0,  -3,  -6,
+    -6,  -3,   0,   3,   3,   0,  -3,  -6,
+    -6,  -3,   0,   3,   3,   0,  -3,  -6,   // rank 1
+};
+
+constexpr int queen_pst[64] = {
+     0,   0,   0,   0,   0,   0,   0,   0,   // rank 8
+     0,   0,   0,   0,   0,   0,   0,   0,
+     0,   0,   0,   0,   0,   0,   0,   0,
+     0,   0,   0,   0,   0,   0,   0,   0,
+     0,   0,   0,   0,   0,   0,   0,   0,
+     0,   0,   0,   0,   0,   0,   0,   0,
+     0,   0,   0,   0,   0,   0,   0,   0,
+    -5,  -5,  -5,  -5,  -5,  -5,  -5,  -5,   // rank 1
+};
+
+constexpr int king_pst[64] = {
+   -70, -60, -80, -90, -90, -80, -60, -70,   // rank 8
+   -70, -60, -80, -90, -90, -80, -60, -70,
+   -50, -40, -60, -80, -80, -60, -40, -50,
+   -30, -20, -40, -60, -60, -40, -20, -30,
+   -10,   0, -20, -40, -40, -20,   0, -10,
+    10,  20,   0, -20, -20,   0,  20,  10,
+    30,  40,  20,   0,   0,  20,  40,  30,
+    40,  50,  30,  10,  10,  30,  50,  40,   // rank 1
+};
+
+constexpr int knight_eg_pst[64] = {
+   -40, -30, -20, -15, -15, -20, -30, -40,   // rank 8
+   -30, -20, -10,  -5,  -5, -10, -20, -30,
+   -20, -10,   0,   5,   5,   0, -10, -20,
+   -15,  -5,   5,  10,  10,   5,  -5, -15,
+   -15,  -5,   5,  10,  10,   5,  -5, -15,
+   -20, -10,   0,   5,   5,   0, -10, -20,
+   -30, -20, -10,  -5,  -5, -10, -20, -30,
+   -40, -30, -20, -15, -15, -20, -30, -40,   // rank 1
+};
+
+constexpr int bishop_eg_pst[64] = {
+   -18, -12,  -9,  -6,  -6,  -9, -12, -18,   // rank 8
+   -12,  -6,  -3,   0,   0,  -3,  -6, -12,
+    -9,  -3,   0,   3,   3,   0,  -3,  -9,
+    -6,   0,   3,   6,   6,   3,   0,  -6,
+    -6,   0,   3,   6,   6,   3,   0,  -6,
+    -9,  -3,   0,   3,   3,   0,  -3,  -9,
+   -12,  -6,  -3,   0,   0,  -3,  -6, -12,
+   -18, -12,  -9,  -6,  -6,  -9, -12, -18,   // rank 1
+};
+
+constexpr int queen_eg_pst[64] = {
+   -24, -16, -12,  -8,  -8, -12, -16, -24,   // rank 8
+   -16,  -8,  -4,   0,   0,  -4,  -8, -16,
+   -12,  -4,   0,   4,   4,   0,  -4, -12,
+    -8,   0,   4,   8,   8,   4,   0,  -8,
+    -8,   0,   4,   8,   8,   4,   0,  -8,
+   -12,  -4,   0,   4,   4,   0,  -4, -12,
+   -16,  -8,  -4,   0,   0,  -4,  -8, -16,
+   -24, -16, -12,  -8,  -8, -12, -16, -24,   // rank 1
+};
+
+constexpr int king_eg_pst[64] = {
+   -72, -48, -36, -24, -24, -36, -48, -72,   // rank 8
+   -48, -24, -12,   0,   0, -12, -24, -48,
+   -36, -12,   0,  12,  12,   0, -12, -36,
+   -24,   0,  12,  24,  24,  12,   0, -24,
+   -24,   0,  12,  24,  24,  12,   0, -24,
+   -36, -12,   0,  12,  12,   0, -12, -36,
+   -48, -24, -12,   0,   0, -12, -24, -48,
+   -72, -48, -36, -24, -24, -36, -48, -72,   // rank 1
+};
+
+// mobility bonuses by the number of empty squares the piece reaches
+constexpr int knight_mobility_bonus[9] = {-10, -4, 2, 8, 14, 18, 22, 24, 25};
+constexpr int bishop_mobility_bonus[14] = {-20, -10, 0, 10, 20, 30, 38, 44, 48, 52, 54, 57, 58, 59};
+constexpr int rook_mobility_bonus[15] = {-12, -8, -4, 0, 4, 8, 11, 14, 16, 18, 19, 20, 21, 22, 23};
+constexpr int rook_eg_mobility_bonus[15] = {-20, -12, -4, 4, 12, 20, 28, 36, 44, 50, 54, 56, 57, 58, 59};
+constexpr int queen_mobility_bonus[28] = {
+    -10, -8, -6, -4, -2, 0, 2, 4, 6, 8, 10, 12, 13, 14, 15,
+    16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16, 16,
+};
+constexpr int queen_eg_mobility_bonus[28] = {
+    -20, -15, -10, -5, 0, 5, 10, 15, 19, 23, 27, 29, 30,
+    30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 30,
+};
+
+// closeness to the enemy king, by king distance 0..7
+constexpr int knight_tropism[8] = {0, 2, 2, 2, 0, 0, 0, 0};
+constexpr int rook_tropism[8] = {0, 2, 2, 1, 0, 0, 0, 0};
+constexpr int queen_tropism[8] = {0, 3, 2, 2, 1, 0, 0, 0};
+
+// knights gain and rooks lose as the own pawns stay on: by own pawn count 0..8
+constexpr int knight_pawn_adjust[9] = {-20, -16, -12, -8, -4, 0, 4, 8, 12};
+constexpr int rook_pawn_adjust[9] = {15, 12, 9, 6, 3, 0, -3, -6, -9};
+
+// King shelter, per file, from White's side of the board. The own part is read
+// by the row of the rearmost own pawn (0: none), the enemy part by the row of the
+// rearmost enemy pawn (7: none); Black reads both at 7 - row.
+constexpr int shelter_own_part[8] = {-25, -20, -20, -20, -20, -10, 0, -20};
+constexpr int shelter_enemy_part[8] = {0, 0, 0, 0, -5, -10, 0, -15};
+constexpr int SHELTER_NO_CENTRE_PAWN = -10;   // king on the d- or e-file: per pawnless file
+constexpr int FULL_PIECE_MATERIAL = 3220;     // shelter counts fully against a full set of pieces
+
+constexpr int HOME_MINOR_PENALTY = -5;
+constexpr int CENTRE_PAWN_AT_HOME = -10;      // d2 or e2 not yet moved
+constexpr int ROOK_SEVENTH_MG = 20;
+constexpr int ROOK_SEVENTH_EG = 40;
+constexpr int ROOK_OPEN_FILE = 15;
+constexpr int ROOK_HALF_OPEN_FILE = 10;
+constexpr int ROOK_SHUT_IN = -70;
+constexpr int QUEEN_SORTIE = -10;
+constexpr int QUEEN_SEVENTH_MG = 10;
+constexpr int QUEEN_SEVENTH_EG = 20;
+constexpr int CASTLED_CORNER = 40;
+
+// squares as White sees them
+constexpr int A1 = 56, B1 = 57, C1 = 58, D1 = 59, F1 = 61, G1 = 62, H1 = 63;
+constexpr int A2 = 48, D2 = 51, E2 = 52, H2 = 55;
+constexpr int SEVENTH_ROW = 1;
+
+namespace {
+
+// Number of squares from each square to the board edge along the eight lines:
+// diagonals -9, -7, +7, +9, then orthogonals -8, -1, +1, +8.
+constexpr int LINE_STEP[8] = {-9, -7, 7, 9, -8, -1, 1, 8};
+
+struct LineLengths { int len[64][8]; };
+
+constexpr int min2(int a, int b) { return a < b ? a : b; }
+
+constexpr LineLengths make_line_lengths() {
+    LineLengths t{};
+    for (int sq = 0; sq < 64; sq++) {
+        int r = sq >> 3, f = sq & 7;
+        t.len[sq][0] = min2(r, f);
+        t.len[sq][1] = min2(r, 7 - f);
+        t.len[sq][2] = min2(7 - r, f);
+        t.len[sq][3] = min2(7 - r, 7 - f);
+        t.len[sq][4] = r;
+        t.len[sq][5] = f;
+        t.len[sq][6] = 7 - f;
+        t.len[sq][7] = 7 - r;
+    }
+    return t;
+}
+
+constexpr LineLengths line_lengths = make_line_lengths();
+
+// Knight targets that stay on the board, ended by -1.
+struct KnightTargets { int to[64][9]; };
+
+constexpr KnightTargets make_knight_targets() {
+    KnightTargets t{};
+    const int jumps[8] = {-17, -15, -10, -6, 6, 10, 15, 17};
+    for (int sq = 0; sq < 64; sq++) {
+        int n = 0;
+        for (int j : jumps) {
+            int to = sq + j;
+            if (to < 0 || to > 63) continue;
+            int df = (to & 7) - (sq & 7);
+            if (df < -2 || df > 2) continue;   // wrapped around the board edge
+            t.to[sq][n++] = to;
+        }
+        t.to[sq][n] = -1;
+    }
+    return t;
+}
+
+constexpr KnightTargets knight_targets = make_knight_targets();
+
+inline int line_mobility(int sq, int first, int last) {
+    int count = 0;
+    for (int d = first; d < last; d++) {
+        const int step = LINE_STEP[d];
+        int to = sq;
+        for (int n = line_lengths.len[sq][d]; n > 0; n--) {
+            to += step;
+            if (piece[to] != EMPTY) break;
+            count++;
+        }
+    }
+    return count;
+}
+
+inline bool white_file_empty(int f) { return white_rear_pawn_row[f + 1] == 0; }
+inline bool black_file_empty(int f) { return black_rear_pawn_row[f + 1] == 7; }
+
+// +15 on an open file, +10 on a file without own pawns but with enemy ones
+inline int rook_file_bonus(int sq, bool white) {
+    int f = sq & 7;
+    bool own_empty = white ? white_file_empty(f) : black_file_empty(f);
+    if (!own_empty) return 0;
+    bool enemy_empty = white ? black_file_empty(f) : white_file_empty(f);
+    return enemy_empty ? ROOK_OPEN_FILE : ROOK_HALF_OPEN_FILE;
+}
+
+// a rook that the own uncastled-looking king walls into the corner
+inline bool rook_shut_in(int t, int king_t) {
+    if (king_t == B1 || king_t == C1) return t == A1 || t == A2 || t == B1;
+    if (king_t == F1 || king_t == G1) return t == H1 || t == H2 || t == G1;
+    return false;
+}
+
+// the queen has left home while a minor piece still waits on its start square
+inline bool queen_sortie(int t, int own, int mirror) {
+    if (t == D1) return false;
+    auto at = [&](int white_sq, int kind) {
+        int sq = white_sq ^ mirror;
+        return piece[sq] == kind && colour[sq] == own;
+    };
+    return at(B1, KNIGHT) || at(C1, BISHOP) || at(F1, BISHOP) || at(G1, KNIGHT);
+}
+
+inline int knight_outpost_bonus(int sq, int t, bool white) {
+    const int bonus = knight_outpost[t];
+    if (bonus == 0) return 0;
+    const int f = sq & 7, r = sq >> 3;
+    int total = 0;
+    if (white) {
+        // no black pawn on a neighbour file may still come down beside the knight
+        if (black_rear_pawn_row[f] < r || black_rear_pawn_row[f + 2] < r) return 0;
+        if (piece[sq + 7] == PAWN && colour[sq + 7] == WHITE) total += bonus;
+        if (piece[sq + 9] == PAWN && colour[sq + 9] == WHITE) total += bonus;
+    } else {
+        if (white_rear_pawn_row[f] > r || white_rear_pawn_row[f + 2] > r) return 0;
+        if (piece[sq - 7] == PAWN && colour[sq - 7] == BLACK) total += bonus;
+        if (piece[sq - 9] == PAWN && colour[sq - 9] == BLACK) total += bonus;
+    }
+    return total;
+}
+
+// +40 when the corner the king heads for holds no own piece and no rook at all
+inline int castled_corner_bonus(int sq, int own, int mirror) {
+    int f = sq & 7, corner;
+    if (f <= 2) corner = A1 ^ mirror;
+    else if (f >= 5) corner = H1 ^ mirror;
+    else return 0;
+    if (colour[corner] == own || piece[corner] == ROOK) return 0;
+    return CASTLED_CORNER;
+}
+
+inline int white_shelter_file(int f) {
+    return shelter_own_part[white_rear_pawn_row[f + 1]] + shelter_enemy_part[black_rear_pawn_row[f + 1]];
+}
+
+inline int black_shelter_file(int f) {
+    return shelter_own_part[7 - black_rear_pawn_row[f + 1]] + shelter_enemy_part[7 - white_rear_pawn_row[f + 1]];
+}
+
+// Per-side view of the position for the piece terms.
+struct Owner {
+    bool white;
+    int own;           // colour code
+    int mirror;        // 0 for White, 56 for Black: t = sq ^ mirror
+    int enemy_king;
+    int own_king;
+    int own_pawns;
+};
+
+inline Owner owner_of(int sq) {
+    if (colour[sq] == WHITE) return {true, WHITE, 0, black_king_sq, white_king_sq, white_pawns};
+    return {false, BLACK, 56, white_king_sq, black_king_sq, black_pawns};
+}
+
+}  // namespace
+
+int knight_mobility(int sq) {
+    int count = 0;
+    for (const int *to = knight_targets.to[sq]; *to >= 0; to++)
+        if (piece[*to] == EMPTY) count++;
+    return count;
+}
+
+int bishop_mobility(int sq) { return line_mobility(sq, 0, 4); }
+int rook_mobility(int sq) { return line_mobility(sq, 4, 8); }
+int queen_mobility(int sq) { return line_mobility(sq, 0, 8); }
+
+int white_king_shelter(int sq) {
+    const int f = sq & 7;
+    int sum = 0;
+    if (f <= 2) {
+        sum = white_shelter_file(0) + white_shelter_file(1) + white_shelter_file(2) / 2;
+    } else if (f >= 5) {
+        sum = white_shelter_file(7) + white_shelter_file(6) + white_shelter_file(5) / 2;
+    } else {
+        for (int x = f - 1; x <= f + 1; x++)
+            if (white_file_empty(x) && black_file_empty(x)) sum += SHELTER_NO_CENTRE_PAWN;
+    }
+    return sum * black_piece_material / FULL_PIECE_MATERIAL;
+}
+
+int black_king_shelter(int sq) {
+    const int f = sq & 7;
+    int sum = 0;
+    if (f <= 2) {
+        sum = black_shelter_file(0) + black_shelter_file(1) + black_shelter_file(2) / 2;
+    } else if (f >= 5) {
+        sum = black_shelter_file(7) + black_shelter_file(6) + black_shelter_file(5) / 2;
+    } else {
+        for (int x = f - 1; x <= f + 1; x++)
+            if (white_file_empty(x) && black_file_empty(x)) sum += SHELTER_NO_CENTRE_PAWN;
+    }
+    return sum * white_piece_material / FULL_PIECE_MATERIAL;
+}
+
+void opening_piece_term(int sq) {
+    const Owner o = owner_of(sq);
+    const int t = sq ^ o.mirror;
+    int &score = o.white ? white_score : black_score;
+    switch (piece[sq]) {
+    case PAWN:
+        score += pawn_pst[t] + (o.white ? white_pawn_mg(sq) : black_pawn_mg(sq));
+        if (t == D2 || t == E2) score += CENTRE_PAWN_AT_HOME;
+        break;
+    case KNIGHT:
+        score += knight_pst[t] + knight_mobility_bonus[knight_mobility(sq)] + knight_outpost_bonus(sq, t, o.white) +
+                 knight_tropism[distance[sq][o.enemy_king]] + knight_pawn_adjust[o.own_pawns];
+        if (t == B1 || t == G1) score += HOME_MINOR_PENALTY;
+        break;
+    case BISHOP:
+        score += bishop_pst[t] + bishop_mobility_bonus[bishop_mobility(sq)];
+        if (t == C1 || t == F1) score += HOME_MINOR_PENALTY;
+        break;
+    case ROOK:
+        score += rook_pst[t] + rook_mobility_bonus[rook_mobility(sq)] + rook_file_bonus(sq, o.white) +
+                 rook_tropism[distance[sq][o.enemy_king]] + rook_pawn_adjust[o.own_pawns];
+        if ((t >> 3) == SEVENTH_ROW) score += ROOK_SEVENTH_MG;
+        if (rook_shut_in(t, o.own_king ^ o.mirror)) score += ROOK_SHUT_IN;
+        break;
+    case QUEEN:
+        score += queen_pst[t] + queen_mobility_bonus[queen_mobility(sq)] + queen_tropism[distance[sq][o.enemy_king]];
+        if (queen_sortie(t, o.own, o.mirror)) score += QUEEN_SORTIE;
+        if ((t >> 3) == SEVENTH_ROW) score += QUEEN_SEVENTH_MG;
+        break;
+    case KING:
+        score += king_pst[t] + castled_corner_bonus(sq, o.own, o.mirror) +
+                 (o.white ? white_king_shelter(sq) : black_king_shelter(sq));
+        break;
+    }
+}
+
+void transition_piece_term(int sq) {
+    const Owner o = owner_of(sq);
+    const int t = sq ^ o.mirror;
+    int &mg = o.white ? white_mg : black_mg;
+    int &eg = o.white ? white_eg : black_eg;
+    switch (piece[sq]) {
+    case PAWN: {
+        int pawn_mg, pawn_eg;
+        if (o.white) white_pawn_mg_eg(sq, pawn_mg, pawn_eg);
+        else black_pawn_mg_eg(sq, pawn_mg, pawn_eg);
+        mg += pawn_pst[t] + pawn_mg;
+        eg += pawn_pst[t] + pawn_eg;
+        if (t == D2 || t == E2) mg += CENTRE_PAWN_AT_HOME;
+        break;
+    }
+    case KNIGHT: {
+        const int shared = knight_mobility_bonus[knight_mobility(sq)] + knight_pawn_adjust[o.own_pawns];
+        mg += knight_pst[t] + shared + knight_outpost_bonus(sq, t, o.white) + knight_tropism[distance[sq][o.enemy_king]];
+        eg += knight_eg_pst[t] + shared;
+        if (t == B1 || t == G1) mg += HOME_MINOR_PENALTY;
+        break;
+    }
+    case BISHOP: {
+        const int mobility = bishop_mobility_bonus[bishop_mobility(sq)];
+        mg += bishop_pst[t] + mobility;
+        eg += bishop_eg_pst[t] + mobility;
+        if (t == C1 || t == F1) mg += HOME_MINOR_PENALTY;
+        (o.white ? white_bishop_colour : black_bishop_colour) = square_colour[sq];
+        break;
+    }
+    case ROOK: {
+        const int mobility = rook_mobility(sq);
+        const int shared = rook_file_bonus(sq, o.white) + rook_pawn_adjust[o.own_pawns];
+        mg += rook_pst[t] + rook_mobility_bonus[mobility] + shared + rook_tropism[distance[sq][o.enemy_king]];
+        eg += rook_eg_mobility_bonus[mobility] + shared;
+        if ((t >> 3) == SEVENTH_ROW) {
+            mg += ROOK_SEVENTH_MG;
+            eg += ROOK_SEVENTH_EG;
+        }
+        if (rook_shut_in(t, o.own_king ^ o.mirror)) mg += ROOK_SHUT_IN;
+        break;
+    }
+    case QUEEN: {
+        const int mobility = queen_mobility(sq);
+        mg += queen_pst[t] + queen_mobility_bonus[mobility] + queen_tropism[distance[sq][o.enemy_king]];
+        eg += queen_eg_pst[t] + queen_eg_mobility_bonus[mobility];
+        if (queen_sortie(t, o.own, o.mirror)) mg += QUEEN_SORTIE;
+        if ((t >> 3) == SEVENTH_ROW) {
+            mg += QUEEN_SEVENTH_MG;
+            eg += QUEEN_SEVENTH_EG;
+        }
+        break;
+    }
+    case KING:
+        mg += king_pst[t] + castled_corner_bonus(sq, o.own, o.mirror) +
+              (o.white ? white_king_shelter(sq) : black_king_shelter(sq));
+        eg += king_eg_pst[t];
+        break;
+    }
+}
+
+void endgame_piece_term(int sq) {
+    const bool white = colour[sq] == WHITE;
+    const int t = white ? sq : sq ^ 56;
+    const int own_pawns = white ? white_pawns : black_pawns;
+    int &score = white ? white_score : black_score;
+    switch (piece[sq]) {
+    case PAWN:
+        score += pawn_pst[t] + (white ? white_pawn_eg(sq) : black_pawn_eg(sq));
+        break;
+    case KNIGHT:
+        score += knight_eg_pst[t] + knight_mobility_bonus[knight_mobility(sq)] + knight_pawn_adjust[own_pawns];
+        break;
+    case BISHOP:
+        score += bishop_eg_pst[t] + bishop_mobility_bonus[bishop_mobility(sq)];
+        (white ? white_bishop_colour : black_bishop_colour) = square_colour[sq];
+        break;
+    case ROOK:
+        score += rook_eg_mobility_bonus[rook_mobility(sq)] + rook_file_bonus(sq, white) + rook_pawn_adjust[own_pawns];
+        if ((t >> 3) == SEVENTH_ROW) score += ROOK_SEVENTH_EG;
+        break;
+    case QUEEN:
+        score += queen_eg_pst[t] + queen_eg_mobility_bonus[queen_mobility(sq)];
+        if ((t >> 3) == SEVENTH_ROW) score += QUEEN_SEVENTH_EG;
+        break;
+    case KING:
+        score += king_eg_pst[t];
+        break;
+    }
+}
+
+void opening_piece_terms() {
+    for (int i = 0; i < occupied_count; i++) opening_piece_term(occupied_squares[i]);
+}
+
+void transition_piece_terms() {
+    for (int i = 0; i < occupied_count; i++) transition_piece_term(occupied_squares[i]);
+}
+
+void endgame_piece_terms() {
+    for (int i = 0; i < occupied_count; i++) endgame_piece_term(occupied_squares[i]);
+}

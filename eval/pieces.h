@@ -1,0 +1,25 @@
+// Terms of single pieces: square tables, mobility, outposts, open files,
+// early queen sorties, the castled corner and the king's pawn shelter.
+#pragma once
+
+// Empty squares a knight could jump to (captures not counted).
+int knight_mobility(int sq);
+// Empty squares along the eight lines from sq, each up to the first occupied square.
+int queen_mobility(int sq);
+int bishop_mobility(int sq);
+int rook_mobility(int sq);
+
+// Pawn shelter of a king on sq, scaled by the opponent's piece material.
+int white_king_shelter(int sq);
+int black_king_shelter(int sq);
+
+// The terms of the piece on sq for each phase, added into its owner's totals:
+// white_score / black_score, or in the transition phase the mg and eg totals.
+void opening_piece_term(int sq);
+void transition_piece_term(int sq);
+void endgame_piece_term(int sq);
+
+// The piece loops over occupied_squares, one per phase.
+void opening_piece_terms();
+void transition_piece_terms();
+void endgame_piece_terms();
