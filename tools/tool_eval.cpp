@@ -89,8 +89,18 @@ int eval_bench(int argc, char **argv) {
             fprintf(stderr, "eval --bench: skipped, not a legal position: %s\n", fen.c_str());
             continue;
         }
-        positions++;
         take_root_snapshot();
+        // only positions that get the full pass measure the full pass
+        EvalTrace trace;
+        eval_trace = &trace;
+        ecache_forget_position();
+        evaluate(-MATE_SCORE, MATE_SCORE);
+        eval_trace = nullptr;
+        if (trace.exit) {
+            fprintf(stderr, "eval --bench: skipped, %s: %s\n", trace.exit, fen.c_str());
+            continue;
+        }
+        positions++;
         auto start = std::chrono::steady_clock::now();
         int score = 0;
         for (long i = 0; i < repeat; i++) {
