@@ -1,59 +1,120 @@
 #include "board/attack.h"
 
+#include <cstdint>
+
 #include "board/position.h"
+
+namespace {
+
+// Every jump and ray from every square is worked out once, at compile time, so
+// the test below walks plain square lists without edge arithmetic. A list
+// holds only squares on the board: a knight jump or a ray step that would wrap
+// around an edge is simply not in it.
+
+constexpr int KNIGHT_JUMPS = 8;
+constexpr int RAYS = 8;           // four orthogonal, then four diagonal
+constexpr int FIRST_DIAGONAL = 4;
+constexpr int MAX_RAY = 7;
+
+// knight offsets with their conditions on row r and file f of the target
+constexpr int KNIGHT_OFFSET[KNIGHT_JUMPS] = {-17, -15, -10, -6, 6, 10, 15, 17};
+constexpr int KNIGHT_ROW_STEP[KNIGHT_JUMPS] = {-2, -2, -1, -1, 1, 1, 2, 2};
+constexpr int KNIGHT_FILE_STEP[KNIGHT_JUMPS] = {-1, 1, -2, 2, -2, 2, -1, 1};
+
+// rays: toward the 1st rank, the a-file, the h-file, the 8th rank, then +9, +7, -9, -7
+constexpr int RAY_ROW_STEP[RAYS] = {1, 0, 0, -1, 1, 1, -1, -1};
+constexpr int RAY_FILE_STEP[RAYS] = {0, -1, 1, 0, 1, -1, -1, 1};
+
+struct AttackTables {
+    int8_t knight[64][KNIGHT_JUMPS];
+    int8_t knight_count[64];
+    int8_t ray[64][RAYS][MAX_RAY];
+    int8_t ray_length[64][RAYS];
+
+    constexpr AttackTables() : knight(), knight_count(), ray(), ray_length() {
+        for (int sq = 0; sq < 64; sq++) {
+            const int r = sq >> 3, f = sq & 7;
+            int n = 0;
+            for (int j = 0; j < KNIGHT_JUMPS; j++) {
+                int tr = r + KNIGHT_ROW_STEP[j], tf = f + KNIGHT_FILE_STEP[j];
+                if (tr >= 0 && tr < 8 && tf >= 0 && tf < 8) knight[sq][n++] = int8_t(sq + KNIGHT_OFFSET[j]);
+            }
+            knight_count[sq] = int8_t(n);
+            for (int d = 0; d < RAYS; d++) {
+                int len = 0;
+                int tr = r + RAY_ROW_STEP[d], tf = f + RAY_FILE_STEP[d];
+                while (tr >= 0 && tr < 8 && tf >= 0 && tf < 8) {
+                    ray[sq][d][len++] = int8_t(tr * 8 + tf);
+                    tr += RAY_ROW_STEP[d];
+                    tf += RAY_FILE_STEP[d];
+                }
+                ray_length[sq][d] = int8_t(len);
+            }
+        }
+    }
+};
+
+constexpr AttackTables TABLES;
+
+// Per piece code: may it attack along a ray from afar, or from the first square only?
+// A pawn on the first square counts only on the two rays it captures along.
+constexpr bool ORTHO_FAR[7] = {false, false, false, true, true, false, false};
+constexpr bool ORTHO_NEAR[7] = {false, false, false, true, true, true, false};
+constexpr bool DIAG_FAR[7] = {false, false, true, false, true, false, false};
+constexpr bool DIAG_NEAR[7] = {false, false, true, false, true, true, false};
+
+}  // namespace
 
 int is_attacked(int sq, int defender) {
     const int enemy = 1 - defender;
-    const int f = file_of(sq);
-    const int r = row_of(sq);
 
-    // knights, each jump only where it does not wrap around the board edge
-    auto knight_at = [&](int target) { return piece[target] == KNIGHT && colour[target] == enemy; };
-    if (r > 1 && f > 0 && knight_at(sq - 17)) return 1;
-    if (r > 1 && f < 7 && knight_at(sq - 15)) return 1;
-    if (r > 0 && f > 1 && knight_at(sq - 10)) return 1;
-    if (r > 0 && f < 6 && knight_at(sq - 6)) return 1;
-    if (r < 7 && f > 1 && knight_at(sq + 6)) return 1;
-    if (r < 7 && f < 6 && knight_at(sq + 10)) return 1;
-    if (r < 6 && f > 0 && knight_at(sq + 15)) return 1;
-    if (r < 6 && f < 7 && knight_at(sq + 17)) return 1;
+    // knights
+    const int8_t *jumps = TABLES.knight[sq];
+    for (int j = 0, n = TABLES.knight_count[sq]; j < n; j++) {
+        const int t = jumps[j];
+        if (piece[t] == KNIGHT && colour[t] == enemy) return 1;
+    }
 
-    // orthogonal rays: toward the 1st rank, the a-file, the h-file, the 8th rank
-    static const int ORTHO_STEP[4] = {8, -1, 1, -8};
-    const int ortho_len[4] = {7 - r, f, 7 - f, r};
-    for (int d = 0; d < 4; d++) {
-        int target = sq;
-        for (int n = 1; n <= ortho_len[d]; n++) {
-            target += ORTHO_STEP[d];
-            int p = piece[target];
+    // orthogonal rays: a rook or queen anywhere up to the first man, a king next door
+    for (int d = 0; d < FIRST_DIAGONAL; d++) {
+        const int len = TABLES.ray_length[sq][d];
+        if (len == 0) continue;
+        const int8_t *path = TABLES.ray[sq][d];
+        int t = path[0];
+        int p = piece[t];
+        if (p != EMPTY) {
+            if (ORTHO_NEAR[p] && colour[t] == enemy) return 1;
+            continue;
+        }
+        for (int n = 1; n < len; n++) {
+            t = path[n];
+            p = piece[t];
             if (p == EMPTY) continue;
-            if (colour[target] == enemy && (p == ROOK || p == QUEEN || (n == 1 && p == KING))) return 1;
+            if (ORTHO_FAR[p] && colour[t] == enemy) return 1;
             break;
         }
     }
 
-    // diagonal rays; an enemy pawn hits on the first square of the two rays it captures along
-    static const int DIAG_STEP[4] = {9, 7, -9, -7};
-    const int diag_len[4] = {
-        (7 - r) < (7 - f) ? (7 - r) : (7 - f),   // +9: toward rank 1 and the h-file
-        (7 - r) < f ? (7 - r) : f,               // +7: toward rank 1 and the a-file
-        r < f ? r : f,                           // -9: toward rank 8 and the a-file
-        r < (7 - f) ? r : (7 - f),               // -7: toward rank 8 and the h-file
-    };
-    // White pawns capture toward lower numbers, so they hit from +9 and +7
-    const int pawn_ray_a = enemy == WHITE ? 0 : 2;
-    const int pawn_ray_b = enemy == WHITE ? 1 : 3;
-    for (int d = 0; d < 4; d++) {
-        int target = sq;
-        for (int n = 1; n <= diag_len[d]; n++) {
-            target += DIAG_STEP[d];
-            int p = piece[target];
+    // diagonal rays: White pawns capture toward lower numbers, so an enemy
+    // White pawn hits from the +9 and +7 rays, a Black one from -9 and -7
+    const int pawn_ray_a = enemy == WHITE ? FIRST_DIAGONAL : FIRST_DIAGONAL + 2;
+    for (int d = FIRST_DIAGONAL; d < RAYS; d++) {
+        const int len = TABLES.ray_length[sq][d];
+        if (len == 0) continue;
+        const int8_t *path = TABLES.ray[sq][d];
+        int t = path[0];
+        int p = piece[t];
+        if (p != EMPTY) {
+            if (colour[t] == enemy &&
+                (DIAG_NEAR[p] || (p == PAWN && (d == pawn_ray_a || d == pawn_ray_a + 1))))
+                return 1;
+            continue;
+        }
+        for (int n = 1; n < len; n++) {
+            t = path[n];
+            p = piece[t];
             if (p == EMPTY) continue;
-            if (colour[target] == enemy) {
-                if (p == BISHOP || p == QUEEN) return 1;
-                if (n == 1 && p == KING) return 1;
-                if (n == 1 && p == PAWN && (d == pawn_ray_a || d == pawn_ray_b)) return 1;
-            }
+            if (DIAG_FAR[p] && colour[t] == enemy) return 1;
             break;
         }
     }

@@ -1,5 +1,69 @@
 #include "board/perft.h"
 
-uint64_t perft(int) { return 0; }
+#include <sys/time.h>
 
-void perft_command(const char *) {}
+#include <cstdio>
+
+#include "board/fen.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/position.h"
+
+namespace {
+
+int64_t wall_clock_ms() {
+    timeval tv;
+    gettimeofday(&tv, nullptr);
+    return int64_t(tv.tv_sec) * 1000 + tv.tv_usec / 1000;
+}
+
+constexpr int MS_PER_SECOND = 1000;
+
+}  // namespace
+
+uint64_t perft(int depth) {
+    if (depth <= 0) return 1;
+    Move list[MAX_MOVES];
+    const int count = generate_moves(list);
+    uint64_t total = 0;
+    if (depth == 1) {
+        // the leaves: every legal move counts one
+        for (int i = 0; i < count; i++) {
+            if (!make_move(list[i])) continue;
+            total++;
+            unmake_move();
+        }
+        return total;
+    }
+    for (int i = 0; i < count; i++) {
+        if (!make_move(list[i])) continue;
+        total += perft(depth - 1);
+        unmake_move();
+    }
+    return total;
+}
+
+void perft_command(const char *line) {
+    // Without a readable number there is no depth to count to: the command then
+    // behaves as for a negative depth and prints the header only.
+    int depth = -1;
+    if (!line || sscanf(line, "%*s %d", &depth) != 1) depth = -1;
+
+    snprintf(variant_name, sizeof variant_name, "%s", "normal");
+    printf("variante = %s\n", variant_name);
+    setup_position(START_POSITION);
+    ply = 0;
+    printf("Performance Test\n");
+    printf("Ply\tSeconds\tNodes\n");
+    if (depth < 0) return;
+
+    int64_t t0 = wall_clock_ms();
+    uint64_t count = 1;
+    for (int d = 0;; d++) {
+        printf("%d:\t%d\t%llu\n", d, int((wall_clock_ms() - t0) / MS_PER_SECOND), (unsigned long long)count);
+        fflush(stdout);
+        if (d == depth) break;
+        t0 = wall_clock_ms();
+        count = perft(d + 1);
+    }
+}

@@ -1,0 +1,310 @@
+#include "board/makemove.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "board/attack.h"
+
+namespace {
+
+constexpr int G1 = 62, F1 = 61, D1 = 59, C1 = 58, B1 = 57, A1 = 56, H1 = 63, E1 = 60;
+constexpr int G8 = 6, F8 = 5, D8 = 3, C8 = 2, B8 = 1, A8 = 0, H8 = 7, E8 = 4;
+constexpr int NO_SQUARE = -1;
+
+// rights a side keeps when its king castles without moving (Chess960)
+constexpr int WHITE_LOSES_BOTH = BLACK_KINGSIDE | BLACK_QUEENSIDE;
+constexpr int BLACK_LOSES_BOTH = WHITE_KINGSIDE | WHITE_QUEENSIDE;
+
+// Counters by colour and piece code; a king has none, so it points at a spare.
+int no_counter;
+int *const COUNTER[2][7] = {
+    {&black_pawns, &black_knights, &black_bishops, &black_rooks, &black_queens, &no_counter, &no_counter},
+    {&white_pawns, &white_knights, &white_bishops, &white_rooks, &white_queens, &no_counter, &no_counter},
+};
+
+// piece a promotion type creates, indexed by type
+constexpr int PROMOTED_PIECE[9] = {EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, QUEEN, ROOK, BISHOP, KNIGHT};
+
+inline void set_king_square(int s, int sq) {
+    if (s == WHITE) white_king_sq = sq;
+    else black_king_sq = sq;
+}
+
+inline int king_square(int s) { return s == WHITE ? white_king_sq : black_king_sq; }
+
+inline bool is_promotion(int type) { return type >= MOVE_PROMO_Q && type <= MOVE_PROMO_N; }
+
+// Checked builds stop at the first move that leaves the position inconsistent
+// (also where NDEBUG is set, as in the optimised build with debug information).
+inline void check_consistency(const char *where) {
+#ifdef KESTRUN_CHECKS
+    if (!board_is_consistent()) {
+        fprintf(stderr, "position inconsistent after %s\n", where);
+        abort();
+    }
+#else
+    (void)where;
+#endif
+}
+
+// The square the castling rook came from, per history record, or NO_SQUARE
+// when it did not move: unmake puts it back without asking which variant was
+// in force when the move was made.
+int8_t castle_rook_origin[GAME_HISTORY_SIZE];
+
+// The rook that castles with a king to G, and where it goes; R = F = NO_SQUARE
+// when no castling is possible in the variant.
+struct CastleRook {
+    int from;
+    int to;
+};
+
+// "normal": the corners. "fischerandom": the rook squares recorded at setup.
+CastleRook castle_rook(int destination, bool chess960) {
+    switch (destination) {
+    case G1: return {chess960 ? white_krook_sq : H1, F1};
+    case C1: return {chess960 ? white_qrook_sq : A1, D1};
+    case G8: return {chess960 ? black_krook_sq : H8, F8};
+    case C8: return {chess960 ? black_qrook_sq : A8, D8};
+    default: return {NO_SQUARE, NO_SQUARE};
+    }
+}
+
+inline bool empty(int sq) { return piece[sq] == EMPTY; }
+
+// A square the castling king or rook may pass: empty, or the castling rook itself.
+inline bool free_for_castling(int sq, int rook_sq, int s) {
+    return piece[sq] == EMPTY || (sq == rook_sq && piece[sq] == ROOK && colour[sq] == s);
+}
+
+// Ordinary chess: the squares between king and rook are empty and the square
+// the king crosses is not attacked (its start was tested, its destination is
+// tested after the move like every king move).
+bool normal_path_ok(int king_from, int destination, int s) {
+    switch (destination) {
+    case G1: return king_from == E1 && empty(F1) && empty(G1) && !is_attacked(F1, s);
+    case C1: return king_from == E1 && empty(D1) && empty(C1) && empty(B1) && !is_attacked(D1, s);
+    case G8: return king_from == E8 && empty(F8) && empty(G8) && !is_attacked(F8, s);
+    case C8: return king_from == E8 && empty(D8) && empty(C8) && empty(B8) && !is_attacked(D8, s);
+    default: return false;
+    }
+}
+
+// Chess960: king and rook may start anywhere on the back rank; every square
+// either of them passes must be free, every square the king passes before its
+// destination unattacked.
+bool chess960_path_ok(int k, int g, const CastleRook &rook, int s) {
+    const int r = rook.from, f = rook.to;
+    const bool king_side = g == G1 || g == G8;
+    if (king_side) {
+        if (k < g) {
+            for (int sq = k + 1; sq <= g; sq++)
+                if (!free_for_castling(sq, r, s)) return false;
+            for (int sq = k + 1; sq <= g - 1; sq++)
+                if (is_attacked(sq, s)) return false;
+        } else if (k == g) {
+            if (!empty(f)) return false;
+        }
+        return true;
+    }
+    const int a_file = g - 2, b_file = g - 1;   // the squares beyond c1 / c8
+    if (k > g) {
+        if (r == a_file && !empty(b_file)) return false;
+        for (int sq = k - 1; sq >= g; sq--)
+            if (!free_for_castling(sq, r, s)) return false;
+        for (int sq = k - 1; sq >= g + 1; sq--)
+            if (is_attacked(sq, s)) return false;
+    } else if (k == g) {
+        if (r == b_file && !empty(f)) return false;
+        if (r == a_file && (!empty(b_file) || !empty(f))) return false;
+    } else if (k == b_file) {
+        if (!empty(g) || !empty(f)) return false;
+    }
+    return true;
+}
+
+// Steps shared by every move once the men stand on their new squares: the
+// side to move changes, the legality test, and the key's side, en-passant and
+// castling parts.
+inline int finish_move(int s, uint64_t key, int old_rights, int old_ep, bool counts_changed) {
+    const int e = 1 - s;
+    ply++;
+    history_count++;
+    side = e;
+    if (is_attacked(king_square(s), s)) {
+        unmake_move();
+        return 0;
+    }
+    key ^= zobrist_side[s] ^ zobrist_side[e];
+    if (old_ep != -1) key ^= zobrist_ep[old_ep];
+    if (ep_square != -1) key ^= zobrist_ep[ep_square];
+    if (castle_rights != old_rights) key ^= zobrist_castle[old_rights] ^ zobrist_castle[castle_rights];
+    hash_key = key;
+    // the sums always equal the formula of the counts; only a change of counts can move them
+    if (counts_changed) update_material();
+    check_consistency("make_move");
+    return 1;
+}
+
+inline void write_record(const Move &m, int captured) {
+    HistoryRecord &r = game_history[history_count];
+    r.move = m;
+    r.captured = captured;
+    r.castle_rights = castle_rights;
+    r.ep_square = ep_square;
+    r.fifty_count = fifty_count;
+    r.hash_key = hash_key;
+}
+
+int make_castle(const Move &m) {
+    const int s = side;
+    const int k = m.from, g = m.to;
+    const bool chess960 = variant_is("fischerandom");
+    // Elsewhere ("nocastle" and unknown variants) there is no castling at all:
+    // a king jumping over its own men with no rook move would wreck the board.
+    if (!chess960 && !variant_is("normal")) return 0;
+    if (k < 0 || k > 63 || piece[k] != KING || colour[k] != s || k != king_square(s)) return 0;
+    const CastleRook rook = castle_rook(g, chess960);
+    if (rook.from == NO_SQUARE) return 0;
+    // The rights promise the rook; should the board say otherwise, castling
+    // would conjure a rook out of nothing.
+    if (piece[rook.from] != ROOK || colour[rook.from] != s) return 0;
+
+    if (is_attacked(k, s)) return 0;
+    if (chess960 ? !chess960_path_ok(k, g, rook, s) : !normal_path_ok(k, g, s)) return 0;
+
+    write_record(m, EMPTY);
+    castle_rook_origin[history_count] = int8_t(rook.from != rook.to ? rook.from : NO_SQUARE);
+    const int old_rights = castle_rights, old_ep = ep_square;
+    uint64_t key = hash_key ^ zobrist_piece[s][KING][k];
+    if (g != k) {
+        castle_rights = castle_rights & castle_mask[g] & castle_mask[k];
+        piece[g] = KING;
+        colour[g] = s;
+        piece[k] = EMPTY;
+        colour[k] = EMPTY;
+    } else {
+        castle_rights &= s == WHITE ? WHITE_LOSES_BOTH : BLACK_LOSES_BOTH;
+    }
+    ep_square = -1;
+    fifty_count++;
+    set_king_square(s, g);
+    if (rook.from != rook.to) {
+        piece[rook.to] = ROOK;
+        colour[rook.to] = s;
+        if (rook.from != g) {
+            piece[rook.from] = EMPTY;
+            colour[rook.from] = EMPTY;
+        }
+        key ^= zobrist_piece[s][ROOK][rook.from] ^ zobrist_piece[s][ROOK][rook.to];
+    }
+    key ^= zobrist_piece[s][KING][g];
+    return finish_move(s, key, old_rights, old_ep, false);
+}
+
+}  // namespace
+
+int make_move(Move m) {
+    // A full history has no room for the record that takes the move back.
+    if (history_count >= GAME_HISTORY_SIZE) return 0;
+    if (m.type == MOVE_CASTLE) return make_castle(m);
+
+    const int s = side, e = 1 - s;
+    const int from = m.from, to = m.to, type = m.type;
+    const int mover = piece[from];
+    const int captured = piece[to];
+    write_record(m, captured);
+
+    const int old_rights = castle_rights, old_ep = ep_square;
+    uint64_t key = hash_key ^ zobrist_piece[s][mover][from];
+    castle_rights = old_rights & castle_mask[to] & castle_mask[from];
+
+    piece[to] = mover;
+    colour[to] = s;
+    piece[from] = EMPTY;
+    colour[from] = EMPTY;
+
+    ep_square = type == MOVE_DOUBLE ? (s == WHITE ? to + 8 : to - 8) : -1;
+    fifty_count = (captured != EMPTY || mover == PAWN) ? 0 : fifty_count + 1;
+    if (mover == KING) set_king_square(s, to);
+
+    bool counts_changed = false;
+    if (captured != EMPTY) {
+        key ^= zobrist_piece[e][captured][to];
+        --*COUNTER[e][captured];
+        counts_changed = true;
+    }
+    if (type >= MOVE_EP) {   // the rare types: en passant, double step, promotions
+        if (is_promotion(type)) {
+            const int promoted = PROMOTED_PIECE[type];
+            piece[to] = promoted;
+            --*COUNTER[s][PAWN];
+            ++*COUNTER[s][promoted];
+            counts_changed = true;
+        } else if (type == MOVE_EP) {
+            const int victim = s == WHITE ? to + 8 : to - 8;   // the pawn that passed the square
+            piece[victim] = EMPTY;
+            colour[victim] = EMPTY;
+            key ^= zobrist_piece[e][PAWN][victim];
+            --*COUNTER[e][PAWN];
+            counts_changed = true;
+        }
+    }
+    key ^= zobrist_piece[s][piece[to]][to];
+    return finish_move(s, key, old_rights, old_ep, counts_changed);
+}
+
+void unmake_move() {
+    const HistoryRecord &r = game_history[--history_count];
+    const int s = 1 - side, e = side;
+    castle_rights = r.castle_rights;
+    ep_square = r.ep_square;
+    fifty_count = r.fifty_count;
+    hash_key = r.hash_key;
+    ply--;
+    side = s;
+
+    const int from = r.move.from, to = r.move.to, type = r.move.type;
+    const int captured = r.captured;
+    if (from != to) {
+        piece[from] = piece[to];
+        colour[from] = s;
+        piece[to] = captured;
+        colour[to] = captured == EMPTY ? EMPTY : e;
+    }
+    if (piece[from] == KING) set_king_square(s, from);
+
+    bool counts_changed = false;
+    if (captured != EMPTY) {
+        ++*COUNTER[e][captured];
+        counts_changed = true;
+    }
+    if (type >= MOVE_CASTLE && type != MOVE_DOUBLE) {
+        if (is_promotion(type)) {
+            --*COUNTER[s][piece[from]];
+            ++*COUNTER[s][PAWN];
+            piece[from] = PAWN;
+            counts_changed = true;
+        } else if (type == MOVE_EP) {
+            const int victim = s == WHITE ? to + 8 : to - 8;
+            piece[victim] = PAWN;
+            colour[victim] = e;
+            ++*COUNTER[e][PAWN];
+            counts_changed = true;
+        } else if (type == MOVE_CASTLE) {
+            const int rook_from = castle_rook_origin[history_count];
+            if (rook_from != NO_SQUARE) {
+                const int rook_to = castle_rook(to, false).to;
+                piece[rook_from] = ROOK;
+                colour[rook_from] = s;
+                if (rook_to != from) {   // the king may have started on the rook's square
+                    piece[rook_to] = EMPTY;
+                    colour[rook_to] = EMPTY;
+                }
+            }
+        }
+    }
+    if (counts_changed) update_material();
+    check_consistency("unmake_move");
+}

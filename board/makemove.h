@@ -1,0 +1,15 @@
+// Playing moves on the one global position and taking them back.
+#pragma once
+
+#include "board/position.h"
+
+// Plays a pseudo-legal move (one generate_moves wrote). Returns 1 when it was
+// legal and is now on the board, 0 when it was refused; a refused move leaves
+// every variable of the position exactly as it was. Refused are: moves that
+// leave the own king attacked, castling whose path test fails, castling in a
+// variant other than normal and fischerandom, and every move once the game
+// history is full (GAME_HISTORY_SIZE records), since nothing could take it back.
+int make_move(Move m);
+
+// Takes back the move of the last history record; history_count must be > 0.
+void unmake_move();

@@ -1,0 +1,322 @@
+#include "board/movegen.h"
+
+#include <cstdint>
+
+#include "search/ordering.h"
+
+namespace {
+
+constexpr int WHITE_PAWN_START_ROW = 6;   // the 2nd rank
+constexpr int BLACK_PAWN_START_ROW = 1;   // the 7th rank
+constexpr int WHITE_PROMOTION_FROM_ROW = 1;
+constexpr int BLACK_PROMOTION_FROM_ROW = 6;
+
+constexpr int G1 = 62, C1 = 58, G8 = 6, C8 = 2;
+
+// Slider directions in the order they are generated: the bishop's four
+// (-9, -7, +9, +7), then the rook's (-1, +1, -8, +8).
+constexpr int DIRECTIONS = 8;
+constexpr int DIR_ROW_STEP[DIRECTIONS] = {-1, -1, 1, 1, 0, 0, -1, 1};
+constexpr int DIR_FILE_STEP[DIRECTIONS] = {-1, 1, 1, -1, -1, 1, 0, 0};
+constexpr int BISHOP_FIRST_DIR = 0, ROOK_FIRST_DIR = 4;
+constexpr int MAX_RAY = 7;
+
+// knight jumps in generation order: s-6, s-10, s-15, s-17, s+6, s+10, s+15, s+17
+constexpr int KNIGHT_ROW_STEP[8] = {-1, -1, -2, -2, 1, 1, 2, 2};
+constexpr int KNIGHT_FILE_STEP[8] = {2, -2, 1, -1, -2, 2, -1, 1};
+
+// king steps in generation order: s-1, s+1, s-8, s+8, s-9, s-7, s+7, s+9
+constexpr int KING_ROW_STEP[8] = {0, 0, -1, 1, -1, -1, 1, 1};
+constexpr int KING_FILE_STEP[8] = {-1, 1, 0, 0, -1, 1, -1, 1};
+
+// Every target list is worked out once, at compile time, holding only the
+// squares that are on the board, in generation order.
+struct MoveTables {
+    int8_t knight[64][8];
+    int8_t knight_count[64];
+    int8_t king[64][8];
+    int8_t king_count[64];
+    int8_t ray[64][DIRECTIONS][MAX_RAY];
+    int8_t ray_length[64][DIRECTIONS];
+
+    constexpr MoveTables() : knight(), knight_count(), king(), king_count(), ray(), ray_length() {
+        for (int sq = 0; sq < 64; sq++) {
+            const int r = sq >> 3, f = sq & 7;
+            int n = 0;
+            for (int j = 0; j < 8; j++) {
+                int tr = r + KNIGHT_ROW_STEP[j], tf = f + KNIGHT_FILE_STEP[j];
+                if (tr >= 0 && tr < 8 && tf >= 0 && tf < 8) knight[sq][n++] = int8_t(tr * 8 + tf);
+            }
+            knight_count[sq] = int8_t(n);
+            n = 0;
+            for (int j = 0; j < 8; j++) {
+                int tr = r + KING_ROW_STEP[j], tf = f + KING_FILE_STEP[j];
+                if (tr >= 0 && tr < 8 && tf >= 0 && tf < 8) king[sq][n++] = int8_t(tr * 8 + tf);
+            }
+            king_count[sq] = int8_t(n);
+            for (int d = 0; d < DIRECTIONS; d++) {
+                int len = 0;
+                int tr = r + DIR_ROW_STEP[d], tf = f + DIR_FILE_STEP[d];
+                while (tr >= 0 && tr < 8 && tf >= 0 && tf < 8) {
+                    ray[sq][d][len++] = int8_t(tr * 8 + tf);
+                    tr += DIR_ROW_STEP[d];
+                    tf += DIR_FILE_STEP[d];
+                }
+                ray_length[sq][d] = int8_t(len);
+            }
+        }
+    }
+};
+
+constexpr MoveTables TABLES;
+
+inline bool same(const Move &m, int from, int to) { return m.from == from && m.to == to; }
+
+// Score of a move to an empty square: the killers of this ply and of two
+// plies up, else the history counter.
+inline int quiet_score(int from, int to) {
+    const unsigned p = unsigned(ply);
+    if (p < unsigned(MAX_PLY)) {
+        if (same(mate_killer[p], from, to)) return SCORE_MATE_KILLER;
+        if (same(killer1[p], from, to)) return SCORE_KILLER1;
+        if (p >= 2 && same(killer1[p - 2], from, to)) return SCORE_KILLER1_BEFORE;
+        if (same(killer2[p], from, to)) return SCORE_KILLER2;
+        if (p >= 2 && same(killer2[p - 2], from, to)) return SCORE_KILLER2_BEFORE;
+    }
+    return history[from][to];
+}
+
+// Score of a move onto an occupied square: most valuable victim first, least
+// valuable attacker next; captures that hand material to a pawn go last.
+inline int capture_score(int from, int to) {
+    const int victim = piece[to], attacker = piece[from];
+    if (is_bad_capture(from, to)) return piece_value[victim] - piece_value[attacker] - BAD_CAPTURE_PENALTY;
+    return SCORE_GOOD_CAPTURE + 100 * victim - attacker;
+}
+
+inline int promotion_score(int type) {
+    switch (type) {
+    case MOVE_PROMO_Q: return SCORE_PROMO_Q;
+    case MOVE_PROMO_N: return SCORE_PROMO_N;
+    case MOVE_PROMO_R: return SCORE_PROMO_R;
+    default: return SCORE_PROMO_B;
+    }
+}
+
+inline void push(Move *list, int &count, int from, int to, int type, int score) {
+    Move &m = list[count++];
+    m.from = from;
+    m.to = to;
+    m.type = type;
+    m.score = score;
+}
+
+inline void push_quiet(Move *list, int &count, int from, int to, int type) {
+    push(list, count, from, to, type, quiet_score(from, to));
+}
+
+inline void push_capture(Move *list, int &count, int from, int to) {
+    push(list, count, from, to, MOVE_NORMAL, capture_score(from, to));
+}
+
+// the four promotions of one pawn move, queen first
+inline void push_promotions(Move *list, int &count, int from, int to) {
+    push(list, count, from, to, MOVE_PROMO_Q, SCORE_PROMO_Q);
+    push(list, count, from, to, MOVE_PROMO_R, SCORE_PROMO_R);
+    push(list, count, from, to, MOVE_PROMO_B, SCORE_PROMO_B);
+    push(list, count, from, to, MOVE_PROMO_N, SCORE_PROMO_N);
+}
+
+// A target is open when it holds no man of the side to move.
+inline void step_to(Move *list, int &count, int from, int to, int own) {
+    const int c = colour[to];
+    if (c == EMPTY) push_quiet(list, count, from, to, MOVE_NORMAL);
+    else if (c != own) push_capture(list, count, from, to);
+}
+
+inline void slide(Move *list, int &count, int from, int first_dir, int last_dir, int own) {
+    for (int d = first_dir; d < last_dir; d++) {
+        const int8_t *path = TABLES.ray[from][d];
+        for (int n = 0, len = TABLES.ray_length[from][d]; n < len; n++) {
+            const int to = path[n];
+            const int c = colour[to];
+            if (c == EMPTY) {
+                push_quiet(list, count, from, to, MOVE_NORMAL);
+                continue;
+            }
+            if (c != own) push_capture(list, count, from, to);
+            break;
+        }
+    }
+}
+
+void white_pawn_moves(Move *list, int &count, int s) {
+    const int f = file_of(s);
+    if (row_of(s) == WHITE_PROMOTION_FROM_ROW) {
+        if (f > 0 && colour[s - 9] == BLACK) push_promotions(list, count, s, s - 9);
+        if (f < 7 && colour[s - 7] == BLACK) push_promotions(list, count, s, s - 7);
+        if (piece[s - 8] == EMPTY) push_promotions(list, count, s, s - 8);
+        return;
+    }
+    if (f > 0 && colour[s - 9] == BLACK) push_capture(list, count, s, s - 9);
+    if (f < 7 && colour[s - 7] == BLACK) push_capture(list, count, s, s - 7);
+    if (piece[s - 8] == EMPTY) {
+        push_quiet(list, count, s, s - 8, MOVE_NORMAL);
+        if (row_of(s) == WHITE_PAWN_START_ROW && piece[s - 16] == EMPTY)
+            push_quiet(list, count, s, s - 16, MOVE_DOUBLE);
+    }
+}
+
+void black_pawn_moves(Move *list, int &count, int s) {
+    const int f = file_of(s);
+    if (row_of(s) == BLACK_PROMOTION_FROM_ROW) {
+        if (f > 0 && colour[s + 7] == WHITE) push_promotions(list, count, s, s + 7);
+        if (f < 7 && colour[s + 9] == WHITE) push_promotions(list, count, s, s + 9);
+        if (piece[s + 8] == EMPTY) push_promotions(list, count, s, s + 8);
+        return;
+    }
+    if (f > 0 && colour[s + 7] == WHITE) push_capture(list, count, s, s + 7);
+    if (f < 7 && colour[s + 9] == WHITE) push_capture(list, count, s, s + 9);
+    if (piece[s + 8] == EMPTY) {
+        push_quiet(list, count, s, s + 8, MOVE_NORMAL);
+        if (row_of(s) == BLACK_PAWN_START_ROW && piece[s + 16] == EMPTY)
+            push_quiet(list, count, s, s + 16, MOVE_DOUBLE);
+    }
+}
+
+inline bool own_pawn_on(int sq, int own) { return sq >= 0 && sq < 64 && piece[sq] == PAWN && colour[sq] == own; }
+
+}  // namespace
+
+void add_move(int from, int to, int type, Move *list, int &count) {
+    int score;
+    if (type >= MOVE_PROMO_Q && type <= MOVE_PROMO_N) score = promotion_score(type);
+    else if (type < MOVE_NORMAL || type > MOVE_PROMO_N) score = 0;
+    else if (colour[to] == EMPTY) score = quiet_score(from, to);
+    else score = capture_score(from, to);
+    push(list, count, from, to, type, score);
+}
+
+int is_bad_capture(int from, int to) {
+    const int attacker = piece[from];
+    if (attacker == PAWN) return 0;
+    if (!(piece_value[piece[to]] < piece_value[attacker] - BAD_CAPTURE_MARGIN)) return 0;
+    const int f = file_of(to);
+    if (colour[from] == WHITE) {   // Black pawns guard from above the square
+        if (f > 0 && to - 9 >= 0 && piece[to - 9] == PAWN && colour[to - 9] == BLACK) return 1;
+        if (f < 7 && to - 7 >= 0 && piece[to - 7] == PAWN && colour[to - 7] == BLACK) return 1;
+    } else {
+        if (f > 0 && to + 7 < 64 && piece[to + 7] == PAWN && colour[to + 7] == WHITE) return 1;
+        if (f < 7 && to + 9 < 64 && piece[to + 9] == PAWN && colour[to + 9] == WHITE) return 1;
+    }
+    return 0;
+}
+
+int generate_moves(Move *list) {
+    int count = 0;
+    const int own = side;
+    // The scan stops after the side's last man: pieces, pawns and the king.
+    int left = own == WHITE ? white_pawns + white_knights + white_bishops + white_rooks + white_queens + 1
+                            : black_pawns + black_knights + black_bishops + black_rooks + black_queens + 1;
+    for (int s = 0; s < 64 && left > 0; s++) {
+        if (colour[s] != own) continue;
+        left--;
+        switch (piece[s]) {
+        case PAWN:
+            if (own == WHITE) white_pawn_moves(list, count, s);
+            else black_pawn_moves(list, count, s);
+            break;
+        case KNIGHT: {
+            const int8_t *jumps = TABLES.knight[s];
+            for (int j = 0, n = TABLES.knight_count[s]; j < n; j++) step_to(list, count, s, jumps[j], own);
+            break;
+        }
+        case BISHOP:
+            slide(list, count, s, BISHOP_FIRST_DIR, ROOK_FIRST_DIR, own);
+            break;
+        case ROOK:
+            slide(list, count, s, ROOK_FIRST_DIR, DIRECTIONS, own);
+            break;
+        case QUEEN:
+            slide(list, count, s, BISHOP_FIRST_DIR, DIRECTIONS, own);
+            break;
+        case KING: {
+            const int8_t *steps = TABLES.king[s];
+            for (int j = 0, n = TABLES.king_count[s]; j < n; j++) step_to(list, count, s, steps[j], own);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    // castling from the rights alone; make_move tests the path
+    if (castle_rights) {
+        if (own == WHITE) {
+            if (castle_rights & WHITE_KINGSIDE) add_move(white_king_sq, G1, MOVE_CASTLE, list, count);
+            if (castle_rights & WHITE_QUEENSIDE) add_move(white_king_sq, C1, MOVE_CASTLE, list, count);
+        } else {
+            if (castle_rights & BLACK_KINGSIDE) add_move(black_king_sq, G8, MOVE_CASTLE, list, count);
+            if (castle_rights & BLACK_QUEENSIDE) add_move(black_king_sq, C8, MOVE_CASTLE, list, count);
+        }
+    }
+
+    // en passant, the capturing pawn from the a-file side first
+    if (ep_square != -1) {
+        const int ep = ep_square, f = file_of(ep);
+        if (own == WHITE) {
+            if (f > 0 && own_pawn_on(ep + 7, own)) push_quiet(list, count, ep + 7, ep, MOVE_EP);
+            if (f < 7 && own_pawn_on(ep + 9, own)) push_quiet(list, count, ep + 9, ep, MOVE_EP);
+        } else {
+            if (f > 0 && own_pawn_on(ep - 9, own)) push_quiet(list, count, ep - 9, ep, MOVE_EP);
+            if (f < 7 && own_pawn_on(ep - 7, own)) push_quiet(list, count, ep - 7, ep, MOVE_EP);
+        }
+    }
+    return count;
+}
+
+int square_from_text(const char *text) {
+    if (!text || text[0] < 'a' || text[0] > 'h' || text[1] < '1' || text[1] > '8') return -1;
+    return (text[0] - 'a') + 8 * ('8' - text[1]);
+}
+
+int move_type_from_text(int from, int to, const char *text) {
+    if (!text || from < 0 || from > 63 || to < 0 || to > 63) return 0;
+    // the four square characters, and the promotion letter when there is one
+    char c[5] = {0, 0, 0, 0, 0};
+    for (int i = 0; i < 5 && text[i]; i++) c[i] = text[i];
+    const int mover = piece[from];
+    if (variant_is("normal") && mover == KING) {
+        // elsewhere a king's two-square step is no castling: it is typed as O-O there
+        bool castle = c[0] == 'e' && (c[1] == '1' || c[1] == '8') && (c[2] == 'c' || c[2] == 'g') &&
+                      (c[3] == '1' || c[3] == '8');
+        return castle ? MOVE_CASTLE : 0;
+    }
+    if (mover == PAWN) {
+        if (to == ep_square) return MOVE_EP;
+        if ((c[1] == '2' && c[3] == '4') || (c[1] == '7' && c[3] == '5')) return MOVE_DOUBLE;
+        if (to < 8 || to > 55) {
+            switch (c[4]) {
+            case 'q': case 'Q': return MOVE_PROMO_Q;
+            case 'r': case 'R': return MOVE_PROMO_R;
+            case 'b': case 'B': return MOVE_PROMO_B;
+            case 'n': case 'N': return MOVE_PROMO_N;
+            default: return 0;
+            }
+        }
+    }
+    return 0;
+}
+
+void move_to_text(const Move &m, char *out) {
+    static const char PROMOTION_LETTER[9] = {0, 0, 0, 0, 0, 'q', 'r', 'b', 'n'};
+    int n = 0;
+    if (m.from >= 0 && m.from < 64 && m.to >= 0 && m.to < 64) {
+        out[n++] = char('a' + file_of(m.from));
+        out[n++] = char('8' - row_of(m.from));
+        out[n++] = char('a' + file_of(m.to));
+        out[n++] = char('8' - row_of(m.to));
+        if (m.type >= MOVE_PROMO_Q && m.type <= MOVE_PROMO_N) out[n++] = PROMOTION_LETTER[m.type];
+    }
+    out[n] = '\0';
+}

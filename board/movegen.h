@@ -1,0 +1,42 @@
+// Pseudo-legal move generation with ordering scores, and the reading of
+// moves typed in coordinate notation.
+#pragma once
+
+#include "board/position.h"
+
+// Ordering scores given while generating.
+constexpr int SCORE_PROMO_Q = 3000050;
+constexpr int SCORE_PROMO_N = 2300000;
+constexpr int SCORE_PROMO_R = 2200000;
+constexpr int SCORE_PROMO_B = 2100000;
+constexpr int SCORE_MATE_KILLER = 5000000;
+constexpr int SCORE_KILLER1 = 2800000;
+constexpr int SCORE_KILLER1_BEFORE = 2700000;   // killer1 of two plies up
+constexpr int SCORE_KILLER2 = 2600000;
+constexpr int SCORE_KILLER2_BEFORE = 2500000;   // killer2 of two plies up
+constexpr int SCORE_GOOD_CAPTURE = 3000000;     // plus 100 x victim code minus attacker code
+constexpr int BAD_CAPTURE_PENALTY = 1000;       // below every quiet move
+constexpr int BAD_CAPTURE_MARGIN = 50;
+
+// Writes every pseudo-legal move of the side to move into list (room for
+// MAX_MOVES) and returns how many. Castling comes from the rights alone; make_move
+// does every remaining legality test.
+int generate_moves(Move *list);
+
+// Writes the move with its ordering score at list[count] and increments count.
+void add_move(int from, int to, int type, Move *list, int &count);
+
+// 1 when a piece other than a pawn takes something worth clearly less than
+// itself on a square an enemy pawn guards.
+int is_bad_capture(int from, int to);
+
+// The move type a coordinate text means for the piece on `from` (0 for an
+// ordinary move, which the caller turns into MOVE_NORMAL).
+int move_type_from_text(int from, int to, const char *text);
+
+// The square a file letter and rank digit name (a8 = 0, h1 = 63), or -1 when
+// the first two characters are no square.
+int square_from_text(const char *text);
+
+// The four characters of a move's squares plus the promotion letter, for output.
+void move_to_text(const Move &m, char *out);

@@ -1,0 +1,73 @@
+#include "search/ordering.h"
+
+#include <cstring>
+
+Move pv[MAX_PLY][MAX_PLY];
+int pv_length[MAX_PLY];
+int follow_pv;
+Move mate_killer[MAX_PLY];
+Move killer1[MAX_PLY];
+Move killer2[MAX_PLY];
+int history[64][64];
+int max_history;
+
+void reset_ordering_tables() {
+    memset(pv, 0, sizeof pv);
+    memset(history, 0, sizeof history);
+    memset(mate_killer, 0, sizeof mate_killer);
+    memset(killer1, 0, sizeof killer1);
+    memset(killer2, 0, sizeof killer2);
+    max_history = 0;
+}
+
+static void boost_first(int count, Move *list, const Move &target, int bonus, bool *found) {
+    for (int i = 0; i < count; i++) {
+        if (same_squares(list[i], target)) {
+            list[i].score += bonus;
+            if (found) *found = true;
+            return;
+        }
+    }
+}
+
+void boost_moves(int count, Move *list, Move hash_move) {
+    if (!follow_pv) {
+        boost_first(count, list, hash_move, HASH_MOVE_BONUS, nullptr);
+        return;
+    }
+    if (count <= 0) {
+        follow_pv = 0;
+        return;
+    }
+    boost_first(count, list, hash_move, HASH_MOVE_BONUS, nullptr);
+    // Still on the previous pass's variation only if its move at this ply is here.
+    follow_pv = 0;
+    bool found = false;
+    boost_first(count, list, pv[0][ply], PV_MOVE_BONUS, &found);
+    if (found) follow_pv = 1;
+}
+
+void pick_move(int i, int count, Move *list) {
+    if (i + 1 >= count) return;
+    int best = i;
+    int best_score = list[i].score;
+    for (int j = i + 1; j < count; j++) {
+        if (list[j].score > best_score) {
+            best_score = list[j].score;
+            best = j;
+        }
+    }
+    if (best_score != list[i].score) {
+        Move t = list[i];
+        list[i] = list[best];
+        list[best] = t;
+    }
+}
+
+void update_pv(Move move) {
+    const int p = ply;
+    pv[p][p] = move;
+    // The child row is copied as it stands: the child reset only its own length.
+    for (int j = p + 1; j < pv_length[p + 1]; j++) pv[p][j] = pv[p + 1][j];
+    pv_length[p] = pv_length[p + 1];
+}
