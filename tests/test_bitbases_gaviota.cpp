@@ -6,9 +6,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "bitbases/egbb.h"
+#include "board/attack.h"
+#include "board/fen.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
 #include "board/position.h"
 #include "frontend/config.h"
 
@@ -173,6 +178,77 @@ TEST(GaviotaBitbases, RunDirectoryServesTheDefaultPath) {
     EXPECT_EQ(probe("k7/8/1K6/8/8/8/8/7R w - - 0 1"), WIN - 1);
     unload_bitbases();
     EXPECT_EQ(chdir(previous), 0);
+}
+
+// Distance to mate must agree with the moves: a win in N plies has a move to a
+// loss in N - 1 and none to anything better, a loss in N plies has its best
+// move to a win in N - 1, a draw has a drawing move and none that wins. This
+// runs the whole chain (the engine's moves, its conversion for the probe, the
+// library's reading of the tables) on a sample of positions of every 3-men
+// ending, promotions to each piece included.
+int value_after_moves() {
+    Move list[MAX_MOVES];
+    int count = generate_moves(list);
+    int best = -WIN - 1, legal = 0;
+    for (int i = 0; i < count; i++) {
+        if (!make_move(list[i])) continue;
+        legal++;
+        int child = probe_bitbase_position();
+        unmake_move();
+        if (child == BITBASE_NO_INFO) return BITBASE_NO_INFO;
+        // one ply further from the mate, seen from the other side
+        int mine = child > 0 ? -(child - 1) : child < 0 ? -(child + 1) : 0;
+        if (mine > best) best = mine;
+    }
+    if (legal > 0) return best;
+    int king = side == WHITE ? white_king_sq : black_king_sq;
+    return is_attacked(king, side) ? -WIN : 0;   // mated, or stalemate
+}
+
+TEST(GaviotaBitbases, DistancesAgreeWithTheMoves) {
+    load_real_library();
+    ASSERT_EQ(bitbases_available, 1);
+    const char pieces[] = {'Q', 'R', 'P', 'B', 'N', 'q', 'r', 'p'};
+    unsigned seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) & 0x7fff);
+    };
+    int checked = 0, decisive = 0;
+    for (char man : pieces) {
+        for (int tries = 0; tries < 400; tries++) {
+            char board[64];
+            memset(board, 0, sizeof board);
+            int wk = next() % 64, bk = next() % 64, sq = next() % 64;
+            if (wk == bk || sq == wk || sq == bk) continue;
+            board[wk] = 'K';
+            board[bk] = 'k';
+            board[sq] = man;
+            std::string fen;
+            for (int row = 0; row < 8; row++) {
+                int gap = 0;
+                for (int file = 0; file < 8; file++) {
+                    char c = board[row * 8 + file];
+                    if (!c) { gap++; continue; }
+                    if (gap) fen += char('0' + gap);
+                    gap = 0;
+                    fen += c;
+                }
+                if (gap) fen += char('0' + gap);
+                if (row < 7) fen += '/';
+            }
+            fen += next() % 2 ? " w - - 0 1" : " b - - 0 1";
+            if (!setup_position(fen.c_str())) continue;   // kings touching, pawn on an end rank, side not to move in check
+            int table = probe_bitbase_position();
+            ASSERT_NE(table, BITBASE_NO_INFO) << fen;
+            EXPECT_EQ(value_after_moves(), table) << fen;
+            checked++;
+            if (table != 0) decisive++;
+        }
+    }
+    EXPECT_GT(checked, 2000);
+    EXPECT_GT(decisive, 800);
+    unload_bitbases();
 }
 
 }  // namespace
