@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "board/makemove.h"
+#include "board/movegen.h"
 #include "support.h"
 #include "test_eval_support.h"
 
@@ -339,6 +341,23 @@ void expect_mirror_symmetric(const std::string &fen, int root_deltas[4]) {
     EXPECT_EQ(evaluate_uncached(), score) << fen << "  mirrored: " << mirror;
 }
 
+// The same with a given root snapshot (White's and Black's values swap for the mirror).
+void expect_mirror_symmetric_with_root(const std::string &fen, const int root[4], int root_deltas[4]) {
+    setup_or_fail(fen.c_str());
+    root_white_piece_material = root[0] + root_deltas[0];
+    root_black_piece_material = root[1] + root_deltas[1];
+    root_white_pawn_material = root[2] + root_deltas[2];
+    root_black_pawn_material = root[3] + root_deltas[3];
+    const int score = evaluate_uncached();
+    const std::string mirror = mirrored_fen();
+    setup_or_fail(mirror.c_str());
+    root_white_piece_material = root[1] + root_deltas[1];
+    root_black_piece_material = root[0] + root_deltas[0];
+    root_white_pawn_material = root[3] + root_deltas[3];
+    root_black_pawn_material = root[2] + root_deltas[2];
+    EXPECT_EQ(evaluate_uncached(), score) << fen << "  mirrored: " << mirror;
+}
+
 TEST(EvalSymmetry, DataFilePositions) {
     std::vector<std::string> fens = fen_lines(std::string(SHARED_DATA_DIR) + "/eco-openings.fen");
     for (const char *file : {"/perft/standard.epd", "/perft/chess960-xfen.epd"})
@@ -372,6 +391,70 @@ TEST(EvalSymmetry, RandomPlacementsInEveryPhase) {
     EXPECT_GT(phases[OPENING_PHASE], count / 20);
     EXPECT_GT(phases[TRANSITION_PHASE], count / 20);
     EXPECT_GT(phases[ENDGAME_PHASE], count / 20);
+}
+
+// Random games from the start position (no castling rights), captures preferred
+// so that every phase comes up: each position seen in play is evaluated with the
+// root at the start of the game, then set up afresh and mirrored.
+TEST(EvalSymmetry, RandomGames) {
+#ifdef KESTRUN_SANITIZED
+    const int games = 25;
+#else
+    const int games = 150;
+#endif
+    const int max_plies = 240;
+    std::mt19937 rng(4711);
+    int phases[3] = {0, 0, 0};
+    long checked = 0;
+    for (int g = 0; g < games && !HasFailure(); g++) {
+        setup_or_fail("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - -");
+        snapshot_root_material();
+        const int root[4] = {root_white_piece_material, root_black_piece_material, root_white_pawn_material,
+                             root_black_pawn_material};
+        struct Seen {
+            std::string fen;
+            int score;
+        };
+        std::vector<Seen> seen;
+        for (int p = 0; p < max_plies; p++) {
+            Move list[MAX_MOVES];
+            const int n = generate_moves(list);
+            std::vector<Move> legal, captures;
+            for (int i = 0; i < n; i++) {
+                if (!make_move(list[i])) continue;
+                unmake_move();
+                legal.push_back(list[i]);
+                if (piece[list[i].to] != EMPTY) captures.push_back(list[i]);
+            }
+            if (legal.empty()) break;
+            const PositionState before = position_state();
+            const int score = evaluate_uncached();
+            ASSERT_TRUE(same_state(before, position_state()));
+            char fen[128];
+            position_to_fen(fen, sizeof fen);
+            seen.push_back({fen, score});
+            const std::vector<Move> &pool = !captures.empty() && rng() % 2 ? captures : legal;
+            ASSERT_EQ(make_move(pool[rng() % pool.size()]), 1);
+        }
+        for (const Seen &s : seen) {
+            setup_or_fail(s.fen.c_str());
+            root_white_piece_material = root[0];
+            root_black_piece_material = root[1];
+            root_white_pawn_material = root[2];
+            root_black_pawn_material = root[3];
+            phases[material_phase(white_piece_material + black_piece_material + white_pawn_material +
+                                  black_pawn_material)]++;
+            // the same score in play and from a fresh setup
+            EXPECT_EQ(evaluate_uncached(), s.score) << s.fen;
+            int no_deltas[4] = {0, 0, 0, 0};
+            expect_mirror_symmetric_with_root(s.fen, root, no_deltas);
+            checked++;
+        }
+    }
+    EXPECT_GT(checked, games * 50L);
+    EXPECT_GT(phases[OPENING_PHASE], 0);
+    EXPECT_GT(phases[TRANSITION_PHASE], checked / 50);
+    EXPECT_GT(phases[ENDGAME_PHASE], checked / 20);
 }
 
 TEST(EvalTool, PrintsGroupsAndEndsWithTheScore) {
