@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/makemove.h"
+#include "board/movegen.h"
 #include "book/load.h"
 
 int book_miss_count;   // consecutive probes that found no candidate; reset by every setup
@@ -168,9 +170,28 @@ int choose_book_candidate(int count, int draw) {
     }
 }
 
-// The move is read through the move generator once it exists; until then
-// the book offers nothing the engine could play.
-int book_candidate_move(const BookCandidate &, Move *) { return 0; }
+// The candidate is read like a move the user typed, and must be one of the
+// generated moves and legal.
+int book_candidate_move(const BookCandidate &candidate, Move *move) {
+    char text[5] = {
+        (char)('a' + book_index_file(candidate.from)), (char)('0' + book_index_rank(candidate.from)),
+        (char)('a' + book_index_file(candidate.to)), (char)('0' + book_index_rank(candidate.to)), '\0'};
+    int from = square_from_text(text);
+    int to = square_from_text(text + 2);
+    if (from < 0 || to < 0) return 0;
+    int type = move_type_from_text(from, to, text);
+    if (type == 0) type = MOVE_NORMAL;
+    Move list[MAX_MOVES];
+    int count = generate_moves(list);
+    for (int i = 0; i < count; i++) {
+        if (list[i].from != from || list[i].to != to || list[i].type != type) continue;
+        if (!make_move(list[i])) continue;
+        unmake_move();
+        *move = list[i];
+        return 1;
+    }
+    return 0;
+}
 
 int probe_rebel_book(Move *move) {
     if (!variant_is("normal")) return 0;
