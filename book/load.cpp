@@ -78,6 +78,7 @@ int load_main_book(const char *name) {
     main_book = read_book_bytes(file, size, n);
     fclose(file);
     if (!main_book) return BOOK_STATE_ERROR;
+    if (n == 0) return BOOK_STATE_ERROR;   // measured but unreadable: no book, rather than an empty one
     if (n % 2 == 1) main_book[n - 1] = BOOK_END_BYTE;
     main_book[n] = main_book[n + 1] = BOOK_END_BYTE;
     main_book_size = n + BOOK_END_MARKER_BYTES;
