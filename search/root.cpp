@@ -1,3 +1,206 @@
 #include "search/root.h"
 
-Move root_search() { return no_move; }
+#include <cinttypes>
+#include <cstdio>
+
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "book/probe.h"
+#include "eval/evaluate.h"
+#include "search/ordering.h"
+#include "search/quiesce.h"
+#include "search/search.h"
+#include "search/timecontrol.h"
+#include "search/tt.h"
+
+constexpr int ONE_PLY = 8;
+constexpr int ENDGAME_MATERIAL = 3034;        // at or below, the clock is polled more often
+constexpr int POLL_ENDGAME = 1024;
+constexpr int POLL_MIDGAME = 65536;
+constexpr int POLL_ON_THE_CLOCK = 1024;       // a capped clock is watched closely
+constexpr int ASPIRATION_WINDOW = 100;
+constexpr int ASPIRATION_WIDENING = 200;
+constexpr int TIME_CHECKS_FROM = 6;           // iterations that always complete
+constexpr int SCORE_DROP_ALLOWED = 24;
+constexpr int LMR_FROM_MOVE = 4;
+constexpr int LMR_FROM_DEPTH = 16;
+constexpr int LMR_HISTORY_PERCENT = 66;
+constexpr int LMR_REDUCTION = 16;
+constexpr int G1 = 62, G8 = 6;
+
+static void print_move(const Move &m) {
+    if (m.type == MOVE_CASTLE && variant_is("fischerandom")) {
+        printf(m.to == G1 || m.to == G8 ? "O-O " : "O-O-O ");
+        return;
+    }
+    const char from_file = char('a' + file_of(m.from)), to_file = char('a' + file_of(m.to));
+    const int from_rank = 8 - row_of(m.from), to_rank = 8 - row_of(m.to);
+    if (m.type >= MOVE_PROMO_Q && m.type <= MOVE_PROMO_N) {
+        static const char PROMOTION_LETTER[4] = {'q', 'r', 'b', 'n'};
+        printf("%c%d%c%d=%c ", from_file, from_rank, to_file, to_rank, PROMOTION_LETTER[m.type - MOVE_PROMO_Q]);
+    } else {
+        printf("%c%d%c%d ", from_file, from_rank, to_file, to_rank);
+    }
+}
+
+void print_thinking_line(int iteration, int score) {
+    printf("%d %d %d %" PRId64 " ", iteration, score, elapsed_ms() / 10, node_count);
+    for (int j = 0; j < pv_length[0]; j++) {
+        if (is_no_move(pv[0][j])) break;
+        print_move(pv[0][j]);
+    }
+    printf("\n");
+    fflush(stdout);
+}
+
+// The legal root moves; the first one is kept as the move of last resort.
+static int count_legal_moves(Move &first) {
+    Move list[MAX_MOVES];
+    const int count = generate_moves(list);
+    int legal = 0;
+    first = no_move;
+    for (int i = 0; i < count; i++) {
+        if (!make_move(list[i])) continue;
+        unmake_move();
+        if (legal == 0) first = list[i];
+        legal++;
+    }
+    return legal;
+}
+
+static void set_up_search() {
+    time_checks_on = 0;
+    stop_request = 0;
+    start_clock();
+    total_material = both_sides_material();
+    poll_interval = total_material <= ENDGAME_MATERIAL ? POLL_ENDGAME : POLL_MIDGAME;
+    if (search_mode == THINK && clock_cap_ms >= 0) poll_interval = POLL_ON_THE_CLOCK;
+    ply = 0;
+    node_count = 0;
+    reset_ordering_tables();
+    root_white_piece_material = white_piece_material;
+    root_black_piece_material = black_piece_material;
+    root_white_pawn_material = white_pawn_material;
+    root_black_pawn_material = black_pawn_material;
+}
+
+// One pass over the root moves at the given iteration with window (a_lo, a_hi);
+// returns the best score found (a_lo when no move raised alpha).
+static int search_root(int iteration, int a_lo, int a_hi) {
+    iteration_depth = iteration;
+    follow_pv = 1;
+    pv_length[0] = 0;
+    const int depth = ONE_PLY * iteration;
+    Move best_move = no_move;
+    const bool in_check = side_in_check();
+
+    int flag, null_ok;
+    Move hash_move;
+    tt_probe(depth + history_count, a_hi, flag, hash_move, null_ok);
+
+    Move list[MAX_MOVES];
+    const int count = generate_moves(list);
+    boost_moves(count, list, hash_move);
+    int alpha = a_lo, best = a_lo, hash_flag = HASH_UPPER, legal = 0;
+    for (int i = 0; i < count; i++) {
+        pick_move(i, count, list);
+        const Move m = list[i];
+        if (!make_move(m)) continue;
+        legal++;
+        node_count++;
+        const bool gives_check = side_in_check();
+        const int x = in_check ? ONE_PLY : 0;
+        const int d = depth + x;
+        int s;
+        if (legal == 1) {
+            s = d <= 15 && !gives_check ? -quiesce(-a_hi, -alpha) : -search(-a_hi, -alpha, d - ONE_PLY, 1);
+        } else {
+            if (legal >= LMR_FROM_MOVE && depth >= LMR_FROM_DEPTH && x == 0 && !gives_check && !follow_pv &&
+                m.score < max_history * LMR_HISTORY_PERCENT / 100)
+                s = -search(-alpha - 1, -alpha, depth - LMR_REDUCTION, 1);
+            else
+                s = alpha + 1;
+            if (s > alpha) {
+                s = d <= 15 && !gives_check ? -quiesce(-alpha - 1, -alpha)
+                                            : -search(-alpha - 1, -alpha, d - ONE_PLY, 1);
+                if (s > alpha && s < a_hi) s = -search(-a_hi, -alpha, d - ONE_PLY, 1);
+            }
+        }
+        unmake_move();
+        if (stop_request) return best;
+        if (s <= best) continue;
+        note_alpha_raise(m, iteration);
+        best_move = m;
+        if (s >= a_hi) {
+            // fail high: the variation is not changed by this move
+            note_cut_off(m, s);
+            tt_store(HASH_LOWER, depth + history_count, a_hi, m);
+            return s;
+        }
+        update_pv(m);
+        best = s;
+        alpha = s;
+        hash_flag = HASH_EXACT;
+    }
+    tt_store(hash_flag, depth + history_count, alpha, best_move);
+    return best;
+}
+
+Move root_search() {
+    // Without a legal move there is nothing to search for and nothing to say.
+    Move first_legal;
+    const int root_moves = count_legal_moves(first_legal);
+    if (root_moves == 0) return no_move;
+
+    if (search_mode == THINK) {
+        printf("0 0 0 0 searching...\n");
+        fflush(stdout);
+        Move book_move;
+        if (probe_rebel_book(&book_move)) return book_move;
+    } else if (search_mode == PONDER) {
+        printf("0 0 0 0 pondering...\n");
+        fflush(stdout);
+    }
+
+    set_up_search();
+    Move result = no_move;
+    const int last_iteration = max_depth < MAX_ITERATION ? max_depth : MAX_ITERATION;
+    int iteration = 1, a_lo = -MATE_SCORE, a_hi = MATE_SCORE, fail_lows = 0, fail_highs = 0;
+    while (iteration <= last_iteration) {
+        const int best = search_root(iteration, a_lo, a_hi);
+        result = pv[0][0];
+        iteration_score[iteration] = best;
+        if (pv_length[0] >= 1) print_thinking_line(iteration, best);
+        if (stop_request) {
+            while (ply > 0) unmake_move();
+            break;
+        }
+        // A clock cap reached between passes ends the search as well.
+        if (search_mode == THINK && clock_cap_reached()) break;
+
+        const int s = iteration_score[iteration];
+        if (s <= a_lo) {
+            fail_lows++;
+            a_lo = fail_lows == 2 ? -MATE_SCORE : s - ASPIRATION_WIDENING;
+            continue;
+        }
+        if (s >= a_hi) {
+            fail_highs++;
+            a_hi = fail_highs == 2 ? MATE_SCORE : s + ASPIRATION_WIDENING;
+            continue;
+        }
+        if (iteration >= TIME_CHECKS_FROM && search_mode == THINK) {
+            time_checks_on = 1;
+            if (root_moves == 1) break;
+            if (elapsed_ms() > half_budget && s + SCORE_DROP_ALLOWED >= iteration_score[iteration - 1]) break;
+        }
+        a_lo = s - ASPIRATION_WINDOW;
+        a_hi = s + ASPIRATION_WINDOW;
+        iteration++;
+        fail_lows = 0;
+        fail_highs = 0;
+    }
+    // A move to play must always come back, whatever stopped the search.
+    if (search_mode == THINK && is_no_move(result)) result = first_legal;
+    return result;
+}

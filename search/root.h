@@ -6,3 +6,7 @@
 // Finds the move for search_mode; returns no_move when no iteration ran or the
 // position has no legal move.
 Move root_search();
+
+// Prints "iteration score centiseconds nodes " and row 0 of the principal
+// variation, every field followed by a blank, and flushes standard output.
+void print_thinking_line(int iteration, int score);
