@@ -21,6 +21,7 @@ const ToolCommand COMMANDS[] = {
     {"key", tool_key, "key FEN                hash key as 16 hex digits"},
     {"eval", tool_eval, "eval FEN               the evaluation, term group by term group"},
     {"book", tool_book, "book SUBCOMMAND ...    make, check and list Rebel books"},
+    {"search", tool_search, "search DEPTH FEN       fixed-depth search with the default tables: thinking lines, nodes, ms"},
 };
 
 int usage() {

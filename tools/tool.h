@@ -8,6 +8,7 @@ int tool_moves(int argc, char **argv);
 int tool_key(int argc, char **argv);
 int tool_eval(int argc, char **argv);
 int tool_book(int argc, char **argv);
+int tool_search(int argc, char **argv);
 
 // Takes --variant V and --gui G out of the arguments (anywhere), then sets up
 // the position given by the remaining arguments from index `first` on, joined
