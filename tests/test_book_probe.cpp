@@ -10,6 +10,8 @@
 #include "board/position.h"
 #include "book/load.h"
 #include "book/probe.h"
+#include "search/root.h"
+#include "search/timecontrol.h"
 #include "support.h"
 #include "test_book_helpers.h"
 
@@ -236,6 +238,32 @@ TEST(BookProbe, UnplayableCandidatesGiveNoMoveButNoMiss) {
         fixed_draw = draw;
         setup_or_fail(START_POSITION);
         EXPECT_EQ(probe(), "");
+        EXPECT_EQ(book_miss_count, 0);
+    }
+    free_rebel_book();
+}
+
+TEST(BookProbe, RootSearchPlaysTheBookMoveOnlyWhenThinking) {
+    load_test_set(true);
+    fixed_draw = 9;   // the second of d2d4, e2e4, c2c4
+    for (int mode : {THINK, PONDER, ANALYZE}) {
+        SCOPED_TRACE(mode);
+        setup_or_fail(START_POSITION);
+        search_mode = mode;
+        max_depth = 1;
+        move_time_ms = 100000;
+        moves_to_go = 0;
+        testing::internal::CaptureStdout();
+        Move m = root_search();
+        std::string out = testing::internal::GetCapturedStdout();
+        if (mode == THINK) {
+            EXPECT_EQ(out, "0 0 0 0 searching...\n0 0 0 0 Book move\n");
+            EXPECT_EQ(text_of(m), "e2e4");
+        } else {
+            EXPECT_EQ(out.find("Book move"), std::string::npos) << out;
+            EXPECT_EQ(out.rfind(mode == PONDER ? "0 0 0 0 pondering...\n" : "", 0), 0u) << out;
+        }
+        EXPECT_EQ(history_count, 0);
         EXPECT_EQ(book_miss_count, 0);
     }
     free_rebel_book();
