@@ -1,8 +1,8 @@
 #include "eval/king_attack.h"
 
-#include "board/attack.h"
 #include "board/position.h"
 #include "eval/evaluate.h"
+#include "eval/geometry.h"
 
 // Starting count by the king's square as White sees it: a king that has left
 // its back ranks is exposed already.
@@ -30,18 +30,18 @@ namespace {
 
 // A square behind or beside the king: attacked counts, unguarded counts again.
 inline void count_rear_square(int x, int defender, int &n) {
-    if (!is_attacked(x, defender)) return;
+    if (!square_attacked<true>(x, defender)) return;
     n += 1;
-    if (!is_attacked_no_king(x, 1 - defender)) n += 1;
+    if (!square_attacked<false>(x, 1 - defender)) n += 1;
 }
 
 // A square in front of the king: what stands there decides how much an attack
 // on it is worth; an empty square nobody attacks still is a hole.
 inline void count_front_square(int x, int defender, int &n) {
-    if (is_attacked(x, defender)) {
+    if (square_attacked<true>(x, defender)) {
         if (colour[x] == defender) n += piece[x] == PAWN ? 1 : 2;
         else n += 3;
-        if (!is_attacked_no_king(x, 1 - defender)) n += 1;
+        if (!square_attacked<false>(x, 1 - defender)) n += 1;
     } else if (colour[x] != defender) {
         n += 1;
     }
@@ -49,59 +49,7 @@ inline void count_front_square(int x, int defender, int &n) {
 
 }  // namespace
 
-int is_attacked_no_king(int sq, int defender) {
-    const int enemy = 1 - defender;
-    const int f = file_of(sq);
-    const int r = row_of(sq);
-
-    auto knight_at = [&](int target) { return piece[target] == KNIGHT && colour[target] == enemy; };
-    if (r > 1 && f > 0 && knight_at(sq - 17)) return 1;
-    if (r > 1 && f < 7 && knight_at(sq - 15)) return 1;
-    if (r > 0 && f > 1 && knight_at(sq - 10)) return 1;
-    if (r > 0 && f < 6 && knight_at(sq - 6)) return 1;
-    if (r < 7 && f > 1 && knight_at(sq + 6)) return 1;
-    if (r < 7 && f < 6 && knight_at(sq + 10)) return 1;
-    if (r < 6 && f > 0 && knight_at(sq + 15)) return 1;
-    if (r < 6 && f < 7 && knight_at(sq + 17)) return 1;
-
-    static const int ORTHO_STEP[4] = {8, -1, 1, -8};
-    const int ortho_len[4] = {7 - r, f, 7 - f, r};
-    for (int d = 0; d < 4; d++) {
-        int target = sq;
-        for (int n = 1; n <= ortho_len[d]; n++) {
-            target += ORTHO_STEP[d];
-            int p = piece[target];
-            if (p == EMPTY) continue;
-            if (colour[target] == enemy && (p == ROOK || p == QUEEN)) return 1;
-            break;
-        }
-    }
-
-    static const int DIAG_STEP[4] = {9, 7, -9, -7};
-    const int diag_len[4] = {
-        (7 - r) < (7 - f) ? (7 - r) : (7 - f),
-        (7 - r) < f ? (7 - r) : f,
-        r < f ? r : f,
-        r < (7 - f) ? r : (7 - f),
-    };
-    // white pawns capture toward lower numbers, so they hit from +9 and +7
-    const int pawn_ray_a = enemy == WHITE ? 0 : 2;
-    const int pawn_ray_b = enemy == WHITE ? 1 : 3;
-    for (int d = 0; d < 4; d++) {
-        int target = sq;
-        for (int n = 1; n <= diag_len[d]; n++) {
-            target += DIAG_STEP[d];
-            int p = piece[target];
-            if (p == EMPTY) continue;
-            if (colour[target] == enemy) {
-                if (p == BISHOP || p == QUEEN) return 1;
-                if (n == 1 && p == PAWN && (d == pawn_ray_a || d == pawn_ray_b)) return 1;
-            }
-            break;
-        }
-    }
-    return 0;
-}
+int is_attacked_no_king(int sq, int defender) { return square_attacked<false>(sq, defender); }
 
 void king_attack() {
     if (black_queens > 0 && black_knights + black_bishops + black_rooks >= MIN_ATTACKING_PIECES) {
@@ -116,7 +64,7 @@ void king_attack() {
         if (k - 8 >= 0) count_front_square(k - 8, WHITE, n);
         if (k - 9 >= 0 && f > 0) count_front_square(k - 9, WHITE, n);
         black_score += king_attack_bonus[n];
-        if (is_attacked(k, WHITE)) black_score += CHECK_BONUS;
+        if (square_attacked<true>(k, WHITE)) black_score += CHECK_BONUS;
     }
     if (white_queens > 0 && white_knights + white_bishops + white_rooks >= MIN_ATTACKING_PIECES) {
         const int k = black_king_sq, f = k & 7;
@@ -130,6 +78,6 @@ void king_attack() {
         if (k + 8 <= 63) count_front_square(k + 8, BLACK, n);
         if (k + 9 <= 63 && f < 7) count_front_square(k + 9, BLACK, n);
         white_score += king_attack_bonus[n];
-        if (is_attacked(k, BLACK)) white_score += CHECK_BONUS;
+        if (square_attacked<true>(k, BLACK)) white_score += CHECK_BONUS;
     }
 }

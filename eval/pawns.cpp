@@ -1,8 +1,8 @@
 #include "eval/pawns.h"
 
-#include "board/attack.h"
 #include "board/position.h"
 #include "eval/evaluate.h"
+#include "eval/geometry.h"
 
 // Read from either side at the pawn's own square: rows 2..7 are alike top to bottom.
 constexpr int doubled_penalty[64] = {
@@ -126,7 +126,7 @@ inline void white_pawn(int sq, int &m, int &e) {
                 const int t = sq - 8;
                 e += v * (2 * (distance[t][black_king_sq] + PASSED_KING_DISTANCE_BASE) - distance[t][white_king_sq] / 2);
                 e += isolated ? PASSED_EG_ISOLATED : PASSED_EG_SUPPORTED;
-                if (piece[t] == EMPTY && !is_attacked(t, WHITE)) e += PASSED_FREE_SQUARE_PER_SCALE * v;
+                if (piece[t] == EMPTY && !square_attacked<true>(t, WHITE)) e += PASSED_FREE_SQUARE_PER_SCALE * v;
                 if (black_knights + black_bishops + black_rooks + black_queens == 0) {
                     // the rule of the square against a bare king
                     const int to_go = distance[f][black_king_sq] - (side == WHITE ? 0 : 1);
@@ -203,7 +203,7 @@ inline void black_pawn(int sq, int &m, int &e) {
                 const int t = sq + 8;
                 e += v * (2 * (distance[t][white_king_sq] + PASSED_KING_DISTANCE_BASE) - distance[t][black_king_sq] / 2);
                 e += isolated ? PASSED_EG_ISOLATED : PASSED_EG_SUPPORTED;
-                if (piece[t] == EMPTY && !is_attacked(t, BLACK)) e += PASSED_FREE_SQUARE_PER_SCALE * v;
+                if (piece[t] == EMPTY && !square_attacked<true>(t, BLACK)) e += PASSED_FREE_SQUARE_PER_SCALE * v;
                 if (white_knights + white_bishops + white_rooks + white_queens == 0) {
                     const int to_go = distance[56 + f][white_king_sq] - (side == BLACK ? 0 : 1);
                     if (7 - r < to_go) e += UNSTOPPABLE_PER_SCALE * v;

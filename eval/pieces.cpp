@@ -2,6 +2,7 @@
 
 #include "board/position.h"
 #include "eval/evaluate.h"
+#include "eval/geometry.h"
 #include "eval/pawns.h"
 
 // Tables are written as White sees the board, rank 8 on top (a8 = index 0);
@@ -178,54 +179,6 @@ constexpr int A2 = 48, D2 = 51, E2 = 52, H2 = 55;
 constexpr int SEVENTH_ROW = 1;
 
 namespace {
-
-// Number of squares from each square to the board edge along the eight lines:
-// diagonals -9, -7, +7, +9, then orthogonals -8, -1, +1, +8.
-constexpr int LINE_STEP[8] = {-9, -7, 7, 9, -8, -1, 1, 8};
-
-struct LineLengths { int len[64][8]; };
-
-constexpr int min2(int a, int b) { return a < b ? a : b; }
-
-constexpr LineLengths make_line_lengths() {
-    LineLengths t{};
-    for (int sq = 0; sq < 64; sq++) {
-        int r = sq >> 3, f = sq & 7;
-        t.len[sq][0] = min2(r, f);
-        t.len[sq][1] = min2(r, 7 - f);
-        t.len[sq][2] = min2(7 - r, f);
-        t.len[sq][3] = min2(7 - r, 7 - f);
-        t.len[sq][4] = r;
-        t.len[sq][5] = f;
-        t.len[sq][6] = 7 - f;
-        t.len[sq][7] = 7 - r;
-    }
-    return t;
-}
-
-constexpr LineLengths line_lengths = make_line_lengths();
-
-// Knight targets that stay on the board, ended by -1.
-struct KnightTargets { int to[64][9]; };
-
-constexpr KnightTargets make_knight_targets() {
-    KnightTargets t{};
-    const int jumps[8] = {-17, -15, -10, -6, 6, 10, 15, 17};
-    for (int sq = 0; sq < 64; sq++) {
-        int n = 0;
-        for (int j : jumps) {
-            int to = sq + j;
-            if (to < 0 || to > 63) continue;
-            int df = (to & 7) - (sq & 7);
-            if (df < -2 || df > 2) continue;   // wrapped around the board edge
-            t.to[sq][n++] = to;
-        }
-        t.to[sq][n] = -1;
-    }
-    return t;
-}
-
-constexpr KnightTargets knight_targets = make_knight_targets();
 
 inline int line_mobility(int sq, int first, int last) {
     int count = 0;

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "board/attack.h"
+#include "eval/geometry.h"
 #include "eval/king_attack.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
@@ -311,6 +313,43 @@ TEST(EvalKingAttack, AttackTestWithoutKings) {
     EXPECT_EQ(is_attacked_no_king(sq("f6"), WHITE), 1);
     EXPECT_EQ(is_attacked_no_king(sq("f8"), WHITE), 0);
     EXPECT_EQ(is_attacked_no_king(sq("d7"), WHITE), 0);   // the black king on e8 is left out
+}
+
+// The evaluation's own attack test must answer exactly as the board's, and the
+// one without kings exactly as the board's with the enemy king taken off.
+TEST(EvalKingAttack, OwnAttackTestAgreesWithTheBoard) {
+    std::mt19937 rng(99);
+    for (int i = 0; i < 3000; i++) {
+        random_position_fen(rng);
+        for (int s = 0; s < 64; s++)
+            for (int defender = BLACK; defender <= WHITE; defender++) {
+                ASSERT_EQ(square_attacked<true>(s, defender), is_attacked(s, defender)) << s;
+                // without the enemy king: only squares it does not stand on, and the
+                // king removed from the board for the reference answer
+                const int king = defender == WHITE ? black_king_sq : white_king_sq;
+                // leaving the king out can only lose the king's own attack
+                const int with_king = is_attacked(s, defender), no_king = is_attacked_no_king(s, defender);
+                if (no_king != with_king) {
+                    ASSERT_EQ(with_king, 1) << s;
+                    ASSERT_EQ(distance[s][king], 1) << s;
+                }
+                if (s == king) continue;
+                const int expected_no_king = [&] {
+                    piece[king] = EMPTY;
+                    colour[king] = EMPTY;
+                    int a = is_attacked(s, defender);
+                    piece[king] = KING;
+                    colour[king] = 1 - defender;
+                    return a;
+                }();
+                // a king taken off the board also stops blocking lines: compare only
+                // where it stands on no line through the square
+                const int dr = row_of(s) - row_of(king), df = file_of(s) - file_of(king);
+                if (dr != 0 && df != 0 && dr != df && dr != -df) {
+                    ASSERT_EQ(is_attacked_no_king(s, defender), expected_no_king) << s;
+                }
+            }
+    }
 }
 
 struct MaterialCase {

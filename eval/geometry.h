@@ -1,0 +1,90 @@
+// Board geometry for the evaluation's own loops, and its attack test.
+#pragma once
+
+#include "board/position.h"
+
+// Lines from a square: diagonals -9, -7, +7, +9, then orthogonals -8, -1, +1, +8.
+constexpr int LINE_STEP[8] = {-9, -7, 7, 9, -8, -1, 1, 8};
+
+struct LineLengths { int len[64][8]; };   // squares from each square to the edge, per line
+
+constexpr int geometry_min(int a, int b) { return a < b ? a : b; }
+
+constexpr LineLengths make_line_lengths() {
+    LineLengths t{};
+    for (int sq = 0; sq < 64; sq++) {
+        int r = sq >> 3, f = sq & 7;
+        t.len[sq][0] = geometry_min(r, f);
+        t.len[sq][1] = geometry_min(r, 7 - f);
+        t.len[sq][2] = geometry_min(7 - r, f);
+        t.len[sq][3] = geometry_min(7 - r, 7 - f);
+        t.len[sq][4] = r;
+        t.len[sq][5] = f;
+        t.len[sq][6] = 7 - f;
+        t.len[sq][7] = 7 - r;
+    }
+    return t;
+}
+
+inline constexpr LineLengths line_lengths = make_line_lengths();
+
+// Knight targets that stay on the board, ended by -1.
+struct KnightTargets { int to[64][9]; };
+
+constexpr KnightTargets make_knight_targets() {
+    KnightTargets t{};
+    const int jumps[8] = {-17, -15, -10, -6, 6, 10, 15, 17};
+    for (int sq = 0; sq < 64; sq++) {
+        int n = 0;
+        for (int j : jumps) {
+            int to = sq + j;
+            if (to < 0 || to > 63) continue;
+            int df = (to & 7) - (sq & 7);
+            if (df < -2 || df > 2) continue;   // wrapped around the board edge
+            t.to[sq][n++] = to;
+        }
+        t.to[sq][n] = -1;
+    }
+    return t;
+}
+
+inline constexpr KnightTargets knight_targets = make_knight_targets();
+
+// 1 when a piece of the opponent of `defender` attacks sq; the enemy king counts
+// only when COUNT_KING. The same answers as is_attacked, found in a cheaper
+// order: pawns, king, knights, then only the lines the enemy has sliders for.
+template <bool COUNT_KING>
+inline int square_attacked(int sq, int defender) {
+    const int enemy = 1 - defender;
+    const int f = sq & 7;
+    if (enemy == WHITE) {
+        // white pawns take toward lower squares: they hit sq from sq + 7 and sq + 9
+        if (sq < 56) {
+            if (f > 0 && piece[sq + 7] == PAWN && colour[sq + 7] == WHITE) return 1;
+            if (f < 7 && piece[sq + 9] == PAWN && colour[sq + 9] == WHITE) return 1;
+        }
+    } else if (sq >= 8) {
+        if (f < 7 && piece[sq - 7] == PAWN && colour[sq - 7] == BLACK) return 1;
+        if (f > 0 && piece[sq - 9] == PAWN && colour[sq - 9] == BLACK) return 1;
+    }
+    if (COUNT_KING && distance[sq][enemy == WHITE ? white_king_sq : black_king_sq] == 1) return 1;
+    if (enemy == WHITE ? white_knights : black_knights)
+        for (const int *to = knight_targets.to[sq]; *to >= 0; to++)
+            if (piece[*to] == KNIGHT && colour[*to] == enemy) return 1;
+    const int queens = enemy == WHITE ? white_queens : black_queens;
+    const int diagonal = queens + (enemy == WHITE ? white_bishops : black_bishops);
+    const int straight = queens + (enemy == WHITE ? white_rooks : black_rooks);
+    for (int d = diagonal ? 0 : 4; d < (straight ? 8 : 4); d++) {
+        const int step = LINE_STEP[d];
+        const int slider = d < 4 ? BISHOP : ROOK;
+        int to = sq;
+        for (int n = line_lengths.len[sq][d]; n > 0; n--) {
+            to += step;
+            const int p = piece[to];
+            if (p == EMPTY) continue;
+            if (colour[to] == enemy && (p == slider || p == QUEEN)) return 1;
+            break;
+        }
+    }
+    return 0;
+}
