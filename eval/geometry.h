@@ -1,6 +1,8 @@
 // Board geometry for the evaluation's own loops, and its attack test.
 #pragma once
 
+#include <cstdint>
+
 #include "board/position.h"
 
 // Lines from a square: diagonals -9, -7, +7, +9, then orthogonals -8, -1, +1, +8.
@@ -75,6 +77,69 @@ inline int square_attacked(int sq, int defender) {
     const int diagonal = queens + (enemy == WHITE ? white_bishops : black_bishops);
     const int straight = queens + (enemy == WHITE ? white_rooks : black_rooks);
     for (int d = diagonal ? 0 : 4; d < (straight ? 8 : 4); d++) {
+        const int step = LINE_STEP[d];
+        const int slider = d < 4 ? BISHOP : ROOK;
+        int to = sq;
+        for (int n = line_lengths.len[sq][d]; n > 0; n--) {
+            to += step;
+            const int p = piece[to];
+            if (p == EMPTY) continue;
+            if (colour[to] == enemy && (p == slider || p == QUEEN)) return 1;
+            break;
+        }
+    }
+    return 0;
+}
+
+// The same geometry as bit masks (bit n is square n), for the king-zone tests
+// that ask about the same few squares many times.
+struct AttackMasks {
+    uint64_t knight[64];          // squares a knight on the square reaches
+    uint64_t pawn_from[2][64];    // by colour: squares a pawn of that colour attacks the square from
+    uint64_t line[64][8];         // squares along each line, in LINE_STEP order
+};
+
+constexpr AttackMasks make_attack_masks() {
+    AttackMasks m{};
+    for (int sq = 0; sq < 64; sq++) {
+        for (int i = 0; knight_targets.to[sq][i] >= 0; i++) m.knight[sq] |= uint64_t(1) << knight_targets.to[sq][i];
+        const int f = sq & 7;
+        if (sq < 56) {
+            if (f > 0) m.pawn_from[WHITE][sq] |= uint64_t(1) << (sq + 7);
+            if (f < 7) m.pawn_from[WHITE][sq] |= uint64_t(1) << (sq + 9);
+        }
+        if (sq >= 8) {
+            if (f < 7) m.pawn_from[BLACK][sq] |= uint64_t(1) << (sq - 7);
+            if (f > 0) m.pawn_from[BLACK][sq] |= uint64_t(1) << (sq - 9);
+        }
+        for (int d = 0; d < 8; d++) {
+            int to = sq;
+            for (int n = line_lengths.len[sq][d]; n > 0; n--) {
+                to += LINE_STEP[d];
+                m.line[sq][d] |= uint64_t(1) << to;
+            }
+        }
+    }
+    return m;
+}
+
+inline constexpr AttackMasks attack_masks = make_attack_masks();
+
+// One side's attackers by kind, gathered once for several attack tests.
+struct Attackers {
+    uint64_t pawns, knights, diagonal, straight;   // diagonal: bishops and queens; straight: rooks and queens
+    int king;
+};
+
+// 1 when the side described by `a` (colour `enemy`) attacks sq, its king
+// counted only when count_king: the answers of square_attacked.
+inline int attacked_by(const Attackers &a, int enemy, int sq, bool count_king) {
+    if (attack_masks.pawn_from[enemy][sq] & a.pawns) return 1;
+    if (count_king && distance[sq][a.king] == 1) return 1;
+    if (attack_masks.knight[sq] & a.knights) return 1;
+    for (int d = 0; d < 8; d++) {
+        const uint64_t sliders = d < 4 ? a.diagonal : a.straight;
+        if (!(attack_masks.line[sq][d] & sliders)) continue;   // nothing on that line could hit
         const int step = LINE_STEP[d];
         const int slider = d < 4 ? BISHOP : ROOK;
         int to = sq;

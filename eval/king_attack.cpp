@@ -28,20 +28,44 @@ constexpr int MIN_ATTACKING_PIECES = 2;   // besides the queen
 
 namespace {
 
+Attackers attackers[2];   // by colour, gathered at the start of king_attack
+
+void gather_attackers() {
+    attackers[WHITE] = {0, 0, 0, 0, white_king_sq};
+    attackers[BLACK] = {0, 0, 0, 0, black_king_sq};
+    for (int i = 0; i < occupied_count; i++) {
+        const int sq = occupied_squares[i];
+        Attackers &a = attackers[colour[sq]];
+        const uint64_t bit = uint64_t(1) << sq;
+        switch (piece[sq]) {
+        case PAWN: a.pawns |= bit; break;
+        case KNIGHT: a.knights |= bit; break;
+        case BISHOP: a.diagonal |= bit; break;
+        case ROOK: a.straight |= bit; break;
+        case QUEEN: a.diagonal |= bit; a.straight |= bit; break;
+        }
+    }
+}
+
+// attacked by the opponent of defender, its king included
+inline bool enemy_attacks(int x, int defender) { return attacked_by(attackers[1 - defender], 1 - defender, x, true); }
+// guarded by defender's own pawns and pieces, its king left out
+inline bool guarded(int x, int defender) { return attacked_by(attackers[defender], defender, x, false); }
+
 // A square behind or beside the king: attacked counts, unguarded counts again.
 inline void count_rear_square(int x, int defender, int &n) {
-    if (!square_attacked<true>(x, defender)) return;
+    if (!enemy_attacks(x, defender)) return;
     n += 1;
-    if (!square_attacked<false>(x, 1 - defender)) n += 1;
+    if (!guarded(x, defender)) n += 1;
 }
 
 // A square in front of the king: what stands there decides how much an attack
 // on it is worth; an empty square nobody attacks still is a hole.
 inline void count_front_square(int x, int defender, int &n) {
-    if (square_attacked<true>(x, defender)) {
+    if (enemy_attacks(x, defender)) {
         if (colour[x] == defender) n += piece[x] == PAWN ? 1 : 2;
         else n += 3;
-        if (!square_attacked<false>(x, 1 - defender)) n += 1;
+        if (!guarded(x, defender)) n += 1;
     } else if (colour[x] != defender) {
         n += 1;
     }
@@ -52,7 +76,11 @@ inline void count_front_square(int x, int defender, int &n) {
 int is_attacked_no_king(int sq, int defender) { return square_attacked<false>(sq, defender); }
 
 void king_attack() {
-    if (black_queens > 0 && black_knights + black_bishops + black_rooks >= MIN_ATTACKING_PIECES) {
+    const bool black_attacks = black_queens > 0 && black_knights + black_bishops + black_rooks >= MIN_ATTACKING_PIECES;
+    const bool white_attacks = white_queens > 0 && white_knights + white_bishops + white_rooks >= MIN_ATTACKING_PIECES;
+    if (!black_attacks && !white_attacks) return;
+    gather_attackers();
+    if (black_attacks) {
         const int k = white_king_sq, f = k & 7;
         int n = king_zone_base[k];
         if (k + 9 <= 63 && f < 7) count_rear_square(k + 9, WHITE, n);
@@ -64,9 +92,9 @@ void king_attack() {
         if (k - 8 >= 0) count_front_square(k - 8, WHITE, n);
         if (k - 9 >= 0 && f > 0) count_front_square(k - 9, WHITE, n);
         black_score += king_attack_bonus[n];
-        if (square_attacked<true>(k, WHITE)) black_score += CHECK_BONUS;
+        if (enemy_attacks(k, WHITE)) black_score += CHECK_BONUS;
     }
-    if (white_queens > 0 && white_knights + white_bishops + white_rooks >= MIN_ATTACKING_PIECES) {
+    if (white_attacks) {
         const int k = black_king_sq, f = k & 7;
         int n = king_zone_base[k ^ 56];
         if (k - 9 >= 0 && f > 0) count_rear_square(k - 9, BLACK, n);
@@ -78,6 +106,6 @@ void king_attack() {
         if (k + 8 <= 63) count_front_square(k + 8, BLACK, n);
         if (k + 9 <= 63 && f < 7) count_front_square(k + 9, BLACK, n);
         white_score += king_attack_bonus[n];
-        if (square_attacked<true>(k, BLACK)) white_score += CHECK_BONUS;
+        if (enemy_attacks(k, BLACK)) white_score += CHECK_BONUS;
     }
 }

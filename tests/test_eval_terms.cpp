@@ -321,9 +321,21 @@ TEST(EvalKingAttack, OwnAttackTestAgreesWithTheBoard) {
     std::mt19937 rng(99);
     for (int i = 0; i < 3000; i++) {
         random_position_fen(rng);
+        Attackers by[2] = {{0, 0, 0, 0, black_king_sq}, {0, 0, 0, 0, white_king_sq}};
+        for (int s = 0; s < 64; s++) {
+            const uint64_t bit = uint64_t(1) << s;
+            if (piece[s] == EMPTY || piece[s] == KING) continue;
+            Attackers &a = by[colour[s]];
+            if (piece[s] == PAWN) a.pawns |= bit;
+            if (piece[s] == KNIGHT) a.knights |= bit;
+            if (piece[s] == BISHOP || piece[s] == QUEEN) a.diagonal |= bit;
+            if (piece[s] == ROOK || piece[s] == QUEEN) a.straight |= bit;
+        }
         for (int s = 0; s < 64; s++)
             for (int defender = BLACK; defender <= WHITE; defender++) {
                 ASSERT_EQ(square_attacked<true>(s, defender), is_attacked(s, defender)) << s;
+                ASSERT_EQ(attacked_by(by[1 - defender], 1 - defender, s, true), is_attacked(s, defender)) << s;
+                ASSERT_EQ(attacked_by(by[1 - defender], 1 - defender, s, false), square_attacked<false>(s, defender)) << s;
                 // without the enemy king: only squares it does not stand on, and the
                 // king removed from the board for the reference answer
                 const int king = defender == WHITE ? black_king_sq : white_king_sq;
