@@ -132,24 +132,20 @@ struct Attackers {
 };
 
 // 1 when the side described by `a` (colour `enemy`) attacks sq, its king
-// counted only when count_king: the answers of square_attacked.
-inline int attacked_by(const Attackers &a, int enemy, int sq, bool count_king) {
+// counted only when count_king: the answers of square_attacked. `occupied`
+// holds every man on the board; on each line only the nearest one can attack.
+inline int attacked_by(const Attackers &a, int enemy, int sq, bool count_king, uint64_t occupied) {
     if (attack_masks.pawn_from[enemy][sq] & a.pawns) return 1;
     if (count_king && distance[sq][a.king] == 1) return 1;
     if (attack_masks.knight[sq] & a.knights) return 1;
     for (int d = 0; d < 8; d++) {
         const uint64_t sliders = d < 4 ? a.diagonal : a.straight;
-        if (!(attack_masks.line[sq][d] & sliders)) continue;   // nothing on that line could hit
-        const int step = LINE_STEP[d];
-        const int slider = d < 4 ? BISHOP : ROOK;
-        int to = sq;
-        for (int n = line_lengths.len[sq][d]; n > 0; n--) {
-            to += step;
-            const int p = piece[to];
-            if (p == EMPTY) continue;
-            if (colour[to] == enemy && (p == slider || p == QUEEN)) return 1;
-            break;
-        }
+        const uint64_t line = attack_masks.line[sq][d];
+        if (!(line & sliders)) continue;   // nothing on that line could hit
+        const uint64_t blockers = line & occupied;
+        // lines with a positive step run toward higher squares: the nearest man is the lowest bit
+        const int nearest = LINE_STEP[d] > 0 ? __builtin_ctzll(blockers) : 63 - __builtin_clzll(blockers);
+        if ((sliders >> nearest) & 1) return 1;
     }
     return 0;
 }

@@ -322,8 +322,10 @@ TEST(EvalKingAttack, OwnAttackTestAgreesWithTheBoard) {
     for (int i = 0; i < 3000; i++) {
         random_position_fen(rng);
         Attackers by[2] = {{0, 0, 0, 0, black_king_sq}, {0, 0, 0, 0, white_king_sq}};
+        uint64_t occupied = 0;
         for (int s = 0; s < 64; s++) {
             const uint64_t bit = uint64_t(1) << s;
+            if (piece[s] != EMPTY) occupied |= bit;
             if (piece[s] == EMPTY || piece[s] == KING) continue;
             Attackers &a = by[colour[s]];
             if (piece[s] == PAWN) a.pawns |= bit;
@@ -334,8 +336,8 @@ TEST(EvalKingAttack, OwnAttackTestAgreesWithTheBoard) {
         for (int s = 0; s < 64; s++)
             for (int defender = BLACK; defender <= WHITE; defender++) {
                 ASSERT_EQ(square_attacked<true>(s, defender), is_attacked(s, defender)) << s;
-                ASSERT_EQ(attacked_by(by[1 - defender], 1 - defender, s, true), is_attacked(s, defender)) << s;
-                ASSERT_EQ(attacked_by(by[1 - defender], 1 - defender, s, false), square_attacked<false>(s, defender)) << s;
+                ASSERT_EQ(attacked_by(by[1 - defender], 1 - defender, s, true, occupied), is_attacked(s, defender)) << s;
+                ASSERT_EQ(attacked_by(by[1 - defender], 1 - defender, s, false, occupied), square_attacked<false>(s, defender)) << s;
                 // without the enemy king: only squares it does not stand on, and the
                 // king removed from the board for the reference answer
                 const int king = defender == WHITE ? black_king_sq : white_king_sq;
