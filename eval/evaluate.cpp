@@ -20,6 +20,7 @@ int white_rear_pawn_row[10];    // file + 1 -> row of White's rearmost pawn ther
 int black_rear_pawn_row[10];    // file + 1 -> row of Black's rearmost pawn there, 7 for none (0 and 9 stay 7)
 int white_bishop_colour, black_bishop_colour;
 int white_pawns_on_colour[2], black_pawns_on_colour[2];
+uint64_t occupied_bits;
 EvalTrace *eval_trace;          // set only by the diagnostic
 
 const int square_colour[64] = {
@@ -169,9 +170,11 @@ void prepare_evaluation() {
     white_pawns_on_colour[0] = white_pawns_on_colour[1] = 0;
     black_pawns_on_colour[0] = black_pawns_on_colour[1] = 0;
     int n = 0;
+    uint64_t bits = 0;
     for (int sq = 0; sq < 64; sq++) {
         if (piece[sq] == EMPTY) continue;
         occupied_squares[n++] = sq;
+        bits |= uint64_t(1) << sq;
         if (piece[sq] != PAWN) continue;
         const int slot = (sq & 7) + 1, r = sq >> 3;
         if (colour[sq] == WHITE) {
@@ -183,6 +186,7 @@ void prepare_evaluation() {
         }
     }
     occupied_count = n;
+    occupied_bits = bits;
 }
 
 void ecache_forget_position() {

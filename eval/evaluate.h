@@ -37,6 +37,7 @@ extern int white_rear_pawn_row[10];        // by file + 1: largest row of a whit
 extern int black_rear_pawn_row[10];        // by file + 1: smallest row of a black pawn, 7 for none
 extern int white_bishop_colour, black_bishop_colour;   // square_colour of the side's (last) bishop
 extern int white_pawns_on_colour[2], black_pawns_on_colour[2];   // own pawns by square_colour
+extern uint64_t occupied_bits;             // bit n set when square n holds a man
 extern const int square_colour[64];        // 0 on light squares (a8, h1), 1 on dark ones
 
 // The board pass every full evaluation starts with: the occupied list, the

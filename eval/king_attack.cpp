@@ -29,17 +29,14 @@ constexpr int MIN_ATTACKING_PIECES = 2;   // besides the queen
 namespace {
 
 Attackers attackers[2];   // by colour, gathered at the start of king_attack
-uint64_t occupied_mask;   // every man on the board
 
 void gather_attackers() {
     attackers[WHITE] = {0, 0, 0, 0, white_king_sq};
     attackers[BLACK] = {0, 0, 0, 0, black_king_sq};
-    uint64_t all = 0;
     for (int i = 0; i < occupied_count; i++) {
         const int sq = occupied_squares[i];
         Attackers &a = attackers[colour[sq]];
         const uint64_t bit = uint64_t(1) << sq;
-        all |= bit;
         switch (piece[sq]) {
         case PAWN: a.pawns |= bit; break;
         case KNIGHT: a.knights |= bit; break;
@@ -48,13 +45,16 @@ void gather_attackers() {
         case QUEEN: a.diagonal |= bit; a.straight |= bit; break;
         }
     }
-    occupied_mask = all;
 }
 
 // attacked by the opponent of defender, its king included
-inline bool enemy_attacks(int x, int defender) { return attacked_by(attackers[1 - defender], 1 - defender, x, true, occupied_mask); }
+inline bool enemy_attacks(int x, int defender) {
+    return attacked_by(attackers[1 - defender], 1 - defender, x, true, occupied_bits);
+}
 // guarded by defender's own pawns and pieces, its king left out
-inline bool guarded(int x, int defender) { return attacked_by(attackers[defender], defender, x, false, occupied_mask); }
+inline bool guarded(int x, int defender) {
+    return attacked_by(attackers[defender], defender, x, false, occupied_bits);
+}
 
 // A square behind or beside the king: attacked counts, unguarded counts again.
 inline void count_rear_square(int x, int defender, int &n) {

@@ -6,5 +6,6 @@
 // attacks sq: is_attacked with the enemy king left out.
 int is_attacked_no_king(int sq, int defender);
 
-// Adds each side's bonus for attacking the enemy king into white_score / black_score.
+// Adds each side's bonus for attacking the enemy king into white_score / black_score
+// (reads the occupied list and bits of prepare_evaluation).
 void king_attack();

@@ -194,6 +194,27 @@ inline int line_mobility(int sq, int first, int last) {
     return count;
 }
 
+// The same counts from occupied_bits, for the piece loops (after prepare_evaluation):
+// on each line the squares up to the nearest man.
+inline int board_line_mobility(int sq, int first, int last) {
+    int count = 0;
+    for (int d = first; d < last; d++) {
+        const uint64_t blockers = attack_masks.line[sq][d] & occupied_bits;
+        if (!blockers) {
+            count += line_lengths.len[sq][d];
+            continue;
+        }
+        const int nearest = LINE_STEP[d] > 0 ? __builtin_ctzll(blockers) : 63 - __builtin_clzll(blockers);
+        count += distance[sq][nearest] - 1;
+    }
+    return count;
+}
+
+inline int loop_knight_mobility(int sq) { return __builtin_popcountll(attack_masks.knight[sq] & ~occupied_bits); }
+inline int loop_bishop_mobility(int sq) { return board_line_mobility(sq, 0, 4); }
+inline int loop_rook_mobility(int sq) { return board_line_mobility(sq, 4, 8); }
+inline int loop_queen_mobility(int sq) { return board_line_mobility(sq, 0, 8); }
+
 inline bool white_file_empty(int f) { return white_rear_pawn_row[f + 1] == 0; }
 inline bool black_file_empty(int f) { return black_rear_pawn_row[f + 1] == 7; }
 
@@ -287,6 +308,16 @@ int bishop_mobility(int sq) { return line_mobility(sq, 0, 4); }
 int rook_mobility(int sq) { return line_mobility(sq, 4, 8); }
 int queen_mobility(int sq) { return line_mobility(sq, 0, 8); }
 
+int prepared_mobility(int sq) {
+    switch (piece[sq]) {
+    case KNIGHT: return loop_knight_mobility(sq);
+    case BISHOP: return loop_bishop_mobility(sq);
+    case ROOK: return loop_rook_mobility(sq);
+    case QUEEN: return loop_queen_mobility(sq);
+    default: return 0;
+    }
+}
+
 int white_king_shelter(int sq) {
     const int f = sq & 7;
     int sum = 0;
@@ -325,22 +356,22 @@ void opening_piece_term(int sq) {
         if (t == D2 || t == E2) score += CENTRE_PAWN_AT_HOME;
         break;
     case KNIGHT:
-        score += knight_pst[t] + knight_mobility_bonus[knight_mobility(sq)] + knight_outpost_bonus(sq, t, o.white) +
+        score += knight_pst[t] + knight_mobility_bonus[loop_knight_mobility(sq)] + knight_outpost_bonus(sq, t, o.white) +
                  knight_tropism[distance[sq][o.enemy_king]] + knight_pawn_adjust[o.own_pawns];
         if (t == B1 || t == G1) score += HOME_MINOR_PENALTY;
         break;
     case BISHOP:
-        score += bishop_pst[t] + bishop_mobility_bonus[bishop_mobility(sq)];
+        score += bishop_pst[t] + bishop_mobility_bonus[loop_bishop_mobility(sq)];
         if (t == C1 || t == F1) score += HOME_MINOR_PENALTY;
         break;
     case ROOK:
-        score += rook_pst[t] + rook_mobility_bonus[rook_mobility(sq)] + rook_file_bonus(sq, o.white) +
+        score += rook_pst[t] + rook_mobility_bonus[loop_rook_mobility(sq)] + rook_file_bonus(sq, o.white) +
                  rook_tropism[distance[sq][o.enemy_king]] + rook_pawn_adjust[o.own_pawns];
         if ((t >> 3) == SEVENTH_ROW) score += ROOK_SEVENTH_MG;
         if (rook_shut_in(t, o.own_king ^ o.mirror)) score += ROOK_SHUT_IN;
         break;
     case QUEEN:
-        score += queen_pst[t] + queen_mobility_bonus[queen_mobility(sq)] + queen_tropism[distance[sq][o.enemy_king]];
+        score += queen_pst[t] + queen_mobility_bonus[loop_queen_mobility(sq)] + queen_tropism[distance[sq][o.enemy_king]];
         if (queen_sortie(t, o.own, o.mirror)) score += QUEEN_SORTIE;
         if ((t >> 3) == SEVENTH_ROW) score += QUEEN_SEVENTH_MG;
         break;
@@ -367,14 +398,14 @@ void transition_piece_term(int sq) {
         break;
     }
     case KNIGHT: {
-        const int shared = knight_mobility_bonus[knight_mobility(sq)] + knight_pawn_adjust[o.own_pawns];
+        const int shared = knight_mobility_bonus[loop_knight_mobility(sq)] + knight_pawn_adjust[o.own_pawns];
         mg += knight_pst[t] + shared + knight_outpost_bonus(sq, t, o.white) + knight_tropism[distance[sq][o.enemy_king]];
         eg += knight_eg_pst[t] + shared;
         if (t == B1 || t == G1) mg += HOME_MINOR_PENALTY;
         break;
     }
     case BISHOP: {
-        const int mobility = bishop_mobility_bonus[bishop_mobility(sq)];
+        const int mobility = bishop_mobility_bonus[loop_bishop_mobility(sq)];
         mg += bishop_pst[t] + mobility;
         eg += bishop_eg_pst[t] + mobility;
         if (t == C1 || t == F1) mg += HOME_MINOR_PENALTY;
@@ -382,7 +413,7 @@ void transition_piece_term(int sq) {
         break;
     }
     case ROOK: {
-        const int mobility = rook_mobility(sq);
+        const int mobility = loop_rook_mobility(sq);
         const int shared = rook_file_bonus(sq, o.white) + rook_pawn_adjust[o.own_pawns];
         mg += rook_pst[t] + rook_mobility_bonus[mobility] + shared + rook_tropism[distance[sq][o.enemy_king]];
         eg += rook_eg_mobility_bonus[mobility] + shared;
@@ -394,7 +425,7 @@ void transition_piece_term(int sq) {
         break;
     }
     case QUEEN: {
-        const int mobility = queen_mobility(sq);
+        const int mobility = loop_queen_mobility(sq);
         mg += queen_pst[t] + queen_mobility_bonus[mobility] + queen_tropism[distance[sq][o.enemy_king]];
         eg += queen_eg_pst[t] + queen_eg_mobility_bonus[mobility];
         if (queen_sortie(t, o.own, o.mirror)) mg += QUEEN_SORTIE;
@@ -422,18 +453,18 @@ void endgame_piece_term(int sq) {
         score += pawn_pst[t] + (white ? white_pawn_eg(sq) : black_pawn_eg(sq));
         break;
     case KNIGHT:
-        score += knight_eg_pst[t] + knight_mobility_bonus[knight_mobility(sq)] + knight_pawn_adjust[own_pawns];
+        score += knight_eg_pst[t] + knight_mobility_bonus[loop_knight_mobility(sq)] + knight_pawn_adjust[own_pawns];
         break;
     case BISHOP:
-        score += bishop_eg_pst[t] + bishop_mobility_bonus[bishop_mobility(sq)];
+        score += bishop_eg_pst[t] + bishop_mobility_bonus[loop_bishop_mobility(sq)];
         (white ? white_bishop_colour : black_bishop_colour) = square_colour[sq];
         break;
     case ROOK:
-        score += rook_eg_mobility_bonus[rook_mobility(sq)] + rook_file_bonus(sq, white) + rook_pawn_adjust[own_pawns];
+        score += rook_eg_mobility_bonus[loop_rook_mobility(sq)] + rook_file_bonus(sq, white) + rook_pawn_adjust[own_pawns];
         if ((t >> 3) == SEVENTH_ROW) score += ROOK_SEVENTH_EG;
         break;
     case QUEEN:
-        score += queen_eg_pst[t] + queen_eg_mobility_bonus[queen_mobility(sq)];
+        score += queen_eg_pst[t] + queen_eg_mobility_bonus[loop_queen_mobility(sq)];
         if ((t >> 3) == SEVENTH_ROW) score += QUEEN_SEVENTH_EG;
         break;
     case KING:

@@ -164,6 +164,25 @@ TEST(EvalPieces, Mobility) {
     EXPECT_EQ(rook_mobility(sq("a1")), 7 + 3);   // a2..a8 and b1..d1
 }
 
+TEST(EvalPieces, MobilityFromTheMasksAgreesWithTheBoard) {
+    std::mt19937 rng(5);
+    for (int i = 0; i < 3000; i++) {
+        random_position_fen(rng);
+        prepare_evaluation();
+        for (int s = 0; s < 64; s++) {
+            int expected;
+            switch (piece[s]) {
+            case KNIGHT: expected = knight_mobility(s); break;
+            case BISHOP: expected = bishop_mobility(s); break;
+            case ROOK: expected = rook_mobility(s); break;
+            case QUEEN: expected = queen_mobility(s); break;
+            default: continue;
+            }
+            ASSERT_EQ(prepared_mobility(s), expected) << s;
+        }
+    }
+}
+
 TEST(EvalPieces, KingShelterAndItsScaling) {
     const TermCase white_cases[] = {
         {"rnbqkbnr/5ppp/8/8/8/8/5PPP/6K1 w - -", "g1", 0, "full shelter"},
