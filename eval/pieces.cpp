@@ -210,7 +210,11 @@ inline int board_line_mobility(int sq, int first, int last) {
     return count;
 }
 
-inline int loop_knight_mobility(int sq) { return __builtin_popcountll(attack_masks.knight[sq] & ~occupied_bits); }
+inline int loop_knight_mobility(int sq) {
+    int count = 0;
+    for (uint64_t free = attack_masks.knight[sq] & ~occupied_bits; free; free &= free - 1) count++;
+    return count;
+}
 inline int loop_bishop_mobility(int sq) { return board_line_mobility(sq, 0, 4); }
 inline int loop_rook_mobility(int sq) { return board_line_mobility(sq, 4, 8); }
 inline int loop_queen_mobility(int sq) { return board_line_mobility(sq, 0, 8); }
