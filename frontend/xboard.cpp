@@ -1,5 +1,581 @@
 #include "frontend/xboard.h"
 
-int ponder_pending;   // set by each engine move, cleared after one ponder search and by setup
+#include <climits>
+#include <cstdio>
+#include <cstring>
 
-void run_xboard() {}
+#include "bitbases/egbb.h"
+#include "board/attack.h"
+#include "board/fen.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "book/load.h"
+#include "frontend/config.h"
+#include "frontend/console.h"
+#include "frontend/game_end.h"
+#include "frontend/input.h"
+#include "search/ordering.h"
+#include "search/root.h"
+#include "search/timecontrol.h"
+
+int ponder_enabled;    // set by hard, cleared by easy
+int ponder_pending;    // set by each engine move, cleared after one ponder search and by setup
+Move hint_move;        // for the hint command; cleared whenever the position changes
+char ics_host[256];    // what the ics command named
+
+// Budgets up to this long get the shallower depth limit.
+constexpr int SHORT_BUDGET_MS = 2999;
+constexpr int SHORT_BUDGET_DEPTH = 32;
+constexpr int MS_PER_SECOND = 1000;
+constexpr int MS_PER_CENTISECOND = 10;
+constexpr int MAX_CLOCK_SECONDS = UNLIMITED_TIME_MS / MS_PER_SECOND;
+constexpr int MAX_CLOCK_CENTISECONDS = INT_MAX / MS_PER_CENTISECOND;
+constexpr int SETBOARD_FIELD_SIZE = 64;   // each of the four setboard fields holds at most 63 characters
+
+constexpr int G1 = 62, C1 = 58, G8 = 6, C8 = 2;
+
+namespace {
+
+char position_text[256];   // what new and setboard hand to the setup
+bool analyzing;            // between analyze and exit
+bool analysis_pending;     // the position under analysis has not been searched to the end yet
+bool position_refused;     // the last setboard was no legal position: every move is refused until new or setboard
+int ping_number;
+
+enum Outcome { STAY, LEAVE };
+
+int depth_for_budget(int ms) { return ms <= SHORT_BUDGET_MS ? SHORT_BUDGET_DEPTH : MAX_ITERATION; }
+
+int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+// The move in list with these squares and type that make_move accepts; it is
+// left on the board. -1 when there is none.
+int play_matching(Move *list, int count, int from, int to, int type) {
+    for (int i = 0; i < count; i++) {
+        if (list[i].from != from || list[i].to != to || list[i].type != type) continue;
+        return make_move(list[i]) ? i : -1;
+    }
+    return -1;
+}
+
+bool is_legal(const Move &m) {
+    Move list[MAX_MOVES];
+    ply = 0;
+    int count = generate_moves(list);
+    if (play_matching(list, count, m.from, m.to, m.type) < 0) return false;
+    unmake_move();
+    return true;
+}
+
+int first_legal(Move *list, int count) {
+    for (int i = 0; i < count; i++) {
+        if (make_move(list[i])) {
+            unmake_move();
+            return i;
+        }
+    }
+    return -1;
+}
+
+void print_square(int sq) { printf("%c%d", 'a' + file_of(sq), 8 - row_of(sq)); }
+
+// Coordinate text with the promotion letter or a blank as fifth character.
+void print_coordinates(const Move &m) {
+    static const char PROMOTION_LETTER[9] = {' ', ' ', ' ', ' ', ' ', 'q', 'r', 'b', 'n'};
+    print_square(m.from);
+    print_square(m.to);
+    putchar(m.type >= 0 && m.type <= MOVE_PROMO_N ? PROMOTION_LETTER[m.type] : ' ');
+}
+
+void print_engine_move(const Move &m) {
+    if (variant_is("fischerandom") && m.type == MOVE_CASTLE) {
+        printf(m.to == G1 || m.to == G8 ? "move O-O\n" : "move O-O-O\n");
+        return;
+    }
+    printf("move ");
+    print_coordinates(m);
+    printf("\n");
+}
+
+// Something changed the position: the last search's expectations are void,
+// and an analysis starts over on the new position.
+void position_changed() {
+    hint_move = no_move;
+    if (analyzing) analysis_pending = true;
+}
+
+// After a user move or an unrecognised word: the result line if the game has
+// ended, and then the engine stops playing. Not while analysing, where the GUI
+// steps through moves freely and takes them back with undo.
+void judge_after_user() {
+    if (position_refused || analyzing) return;
+    Move list[MAX_MOVES];
+    ply = 0;
+    int count = generate_moves(list);
+    check_game_end(count, list);
+    if (game_over) {
+        computer_side = EMPTY;
+        history_count = 0;
+    }
+}
+
+void user_move(const char *word, int from, int to, int type) {
+    if (position_refused) {
+        printf("Illegal move: %s\n", word);
+        return;
+    }
+    Move list[MAX_MOVES];
+    ply = 0;
+    int count = generate_moves(list);
+    if (from < 0 || to < 0 || play_matching(list, count, from, to, type) < 0) printf("Illegal move: %s\n", word);
+    else position_changed();
+    judge_after_user();
+}
+
+void castle(const char *word, int white_to, int black_to) {
+    if (side == WHITE) user_move(word, white_king_sq, white_to, MOVE_CASTLE);
+    else user_move(word, black_king_sq, black_to, MOVE_CASTLE);
+}
+
+// The expected move of the last search: its answer for the position searched,
+// or the reply its variation expects to that answer. Row 0 of the variation
+// keeps the last pass that raised alpha, also when a later pass was cut short;
+// after a book move it is an old one and says nothing.
+void remember_hint(const Move &answer, int index) {
+    hint_move = no_move;
+    if (is_no_move(answer) || !same_squares(pv[0][0], answer)) return;
+    hint_move = pv[0][index];
+}
+
+// Engine move. A search that yields nothing playable (no iteration allowed, or
+// a move not in the list) is answered with the first legal move, so the
+// engine never stands still on its own clock; without any legal move the
+// result is announced and the engine leaves the game.
+void engine_move() {
+    Move list[MAX_MOVES];
+    ply = 0;
+    int count = generate_moves(list);
+    int fallback = first_legal(list, count);
+    if (fallback < 0) {
+        check_game_end(count, list);
+        computer_side = EMPTY;
+        return;
+    }
+    search_mode = THINK;
+    Move best = root_search();
+    ply = 0;
+    remember_hint(best, 1);
+    int played = play_matching(list, count, best.from, best.to, best.type);
+    if (played < 0) {
+        played = fallback;
+        make_move(list[played]);
+        hint_move = no_move;
+    }
+    print_engine_move(list[played]);
+    ply = 0;
+    count = generate_moves(list);
+    check_game_end(count, list);
+    ponder_pending = 1;
+}
+
+bool has_legal_move() {
+    Move list[MAX_MOVES];
+    ply = 0;
+    return first_legal(list, generate_moves(list)) >= 0;
+}
+
+// One search on the opponent's time; it stops as soon as a line arrives.
+void ponder() {
+    ponder_pending = 0;
+    if (position_refused || game_over || !has_legal_move()) return;
+    search_mode = PONDER;
+    Move best = root_search();
+    ply = 0;
+    remember_hint(best, 0);
+}
+
+void analyse() {
+    if (position_refused || !has_legal_move()) {
+        analysis_pending = false;
+        return;
+    }
+    search_mode = ANALYZE;
+    move_time_ms = UNLIMITED_TIME_MS;
+    max_depth = MAX_ITERATION;
+    Move best = root_search();
+    ply = 0;
+    remember_hint(best, 0);
+    // stopped by a waiting line: analyse again once that line has been handled
+    analysis_pending = stop_request == 1;
+}
+
+// ---- command handlers ----
+
+Outcome do_nothing(const char *) { return STAY; }
+
+Outcome on_protover(const char *) {
+    printf("feature myname=\"%s\" ping=1 setboard=1 playother=1 draw=0 sigint=0 sigterm=0 "
+           "variants=\"normal,nocastle,fischerandom\" colors=0 ics=1\n",
+           ENGINE_NAME);
+    printf("feature done=1\n");
+    return STAY;
+}
+
+Outcome on_rejected(const char *line) {
+    // Answering a rejection of our own "feature rejected" line again would
+    // never end.
+    char name[INPUT_LINE_SIZE];
+    if (sscanf(line, "rejected %255s", name) == 1 && strcmp(name, "rejected") == 0) return STAY;
+    printf("feature rejected\n");
+    return STAY;
+}
+
+Outcome on_new(const char *) {
+    snprintf(variant_name, sizeof variant_name, "normal");
+    snprintf(position_text, sizeof position_text, "%s", START_POSITION);
+    setup_position(position_text);
+    position_refused = false;
+    computer_side = BLACK;
+    position_changed();
+    return STAY;
+}
+
+Outcome on_variant(const char *line) {
+    char word[INPUT_LINE_SIZE];
+    if (sscanf(line, "variant %255s", word) == 1) snprintf(variant_name, sizeof variant_name, "%s", word);
+    return STAY;
+}
+
+Outcome on_quit(const char *) { return LEAVE; }
+
+Outcome on_go(const char *) {
+    computer_side = side;
+    return STAY;
+}
+
+Outcome on_force(const char *) {
+    computer_side = EMPTY;
+    return STAY;
+}
+
+Outcome on_playother(const char *) {
+    computer_side = 1 - side;
+    return STAY;
+}
+
+// The side to move is changed only together with its key, and without an
+// en-passant square (no double step can have been made by the side now to
+// move); the history is dropped, since taking back a move would no longer
+// lead to the positions it recorded. A change that would leave the king of
+// the side not to move in check is not made.
+void set_side_to_move(int s) {
+    if (side == s) return;
+    int other_king = s == WHITE ? black_king_sq : white_king_sq;
+    if (is_attacked(other_king, 1 - s)) return;
+    if (ep_square != -1) hash_key ^= zobrist_ep[ep_square];
+    ep_square = -1;
+    hash_key ^= zobrist_side[side] ^ zobrist_side[s];
+    side = s;
+    history_count = 0;
+    position_changed();
+}
+
+Outcome on_white(const char *) {
+    set_side_to_move(WHITE);
+    computer_side = BLACK;
+    return STAY;
+}
+
+Outcome on_black(const char *) {
+    set_side_to_move(BLACK);
+    computer_side = WHITE;
+    return STAY;
+}
+
+// Seconds with an optional fraction ("0.1", "2", "1.25") as milliseconds.
+bool read_seconds_ms(const char *text, int *ms) {
+    if (*text < '0' || *text > '9') return false;
+    long whole = 0;
+    for (; *text >= '0' && *text <= '9'; text++)
+        if (whole <= MAX_CLOCK_SECONDS) whole = whole * 10 + (*text - '0');
+    long fraction = 0, scale = MS_PER_SECOND;
+    if (*text == '.') {
+        for (text++; *text >= '0' && *text <= '9'; text++) {
+            if (scale == 1) continue;   // below a millisecond
+            scale /= 10;
+            fraction += (*text - '0') * scale;
+        }
+    }
+    if (whole > MAX_CLOCK_SECONDS) whole = MAX_CLOCK_SECONDS;
+    *ms = int(whole * MS_PER_SECOND + fraction);
+    return true;
+}
+
+Outcome on_level(const char *line) {
+    int moves;
+    char base[INPUT_LINE_SIZE], increment[INPUT_LINE_SIZE];
+    int fields = sscanf(line, "level %d %255s %255s", &moves, base, increment);
+    if (fields < 1) return STAY;
+    moves = clamp(moves, 0, GAME_HISTORY_SIZE);
+    moves_per_control = moves;
+    level_moves = moves;
+    int ms;
+    if (fields == 3 && read_seconds_ms(increment, &ms)) increment_ms = ms;
+    return STAY;
+}
+
+Outcome on_st(const char *line) {
+    int seconds;
+    if (sscanf(line, "st %d", &seconds) != 1) return STAY;
+    move_time_ms = clamp(seconds, 0, MAX_CLOCK_SECONDS) * MS_PER_SECOND;
+    moves_to_go = 1;
+    max_depth = depth_for_budget(move_time_ms);
+    return STAY;
+}
+
+Outcome on_sd(const char *line) {
+    int depth;
+    if (sscanf(line, "sd %d", &depth) != 1) return STAY;
+    max_depth = clamp(depth, 0, MAX_ITERATION);
+    move_time_ms = UNLIMITED_TIME_MS;
+    moves_to_go = 1;
+    return STAY;
+}
+
+Outcome on_time(const char *line) {
+    int centiseconds;
+    if (sscanf(line, "time %d", &centiseconds) != 1) return STAY;
+    compute_move_time(clamp(centiseconds, 0, MAX_CLOCK_CENTISECONDS) * MS_PER_CENTISECOND);
+    return STAY;
+}
+
+Outcome on_stop(const char *) {
+    if (search_mode == THINK) stop_request = 1;
+    return STAY;
+}
+
+Outcome on_ping(const char *line) {
+    sscanf(line, "ping %d", &ping_number);
+    printf("pong %d\n", ping_number);
+    return STAY;
+}
+
+Outcome on_result(const char *) {
+    computer_side = EMPTY;
+    history_count = 0;
+    return STAY;
+}
+
+// setboard FEN: the four position fields (placement, side, castling,
+// en-passant square), each at most 63 characters; the move counters are not read.
+Outcome on_setboard(const char *line) {
+    const char *p = line + strlen("setboard");
+    char fields[4][SETBOARD_FIELD_SIZE];
+    int n = 0;
+    bool fits = true;
+    while (n < 4) {
+        while (*p == ' ' || *p == '\t') p++;
+        if (!*p) break;
+        int len = 0;
+        while (p[len] && p[len] != ' ' && p[len] != '\t') len++;
+        if (len >= SETBOARD_FIELD_SIZE) fits = false;
+        else {
+            memcpy(fields[n], p, size_t(len));
+            fields[n][len] = '\0';
+        }
+        p += len;
+        n++;
+    }
+    position_text[0] = '\0';
+    for (int i = 0; i < n && fits; i++) {
+        if (i) strcat(position_text, " ");
+        strcat(position_text, fields[i]);
+    }
+    position_changed();
+    if (n == 4 && fits && setup_position(position_text)) {
+        position_refused = false;
+        return STAY;
+    }
+    printf("tellusererror Illegal position\n");
+    position_refused = true;
+    computer_side = EMPTY;
+    return STAY;
+}
+
+Outcome on_hint(const char *) {
+    if (is_no_move(hint_move) || position_refused || !is_legal(hint_move)) return STAY;
+    printf("Hint: ");
+    print_coordinates(hint_move);
+    printf("\n");
+    return STAY;
+}
+
+Outcome on_undo(const char *) {
+    if (history_count > 0) {
+        unmake_move();
+        position_changed();
+    }
+    ply = 0;
+    return STAY;
+}
+
+Outcome on_remove(const char *) {
+    if (history_count > 1) {
+        unmake_move();
+        unmake_move();
+        position_changed();
+    }
+    ply = 0;
+    return STAY;
+}
+
+Outcome on_hard(const char *) {
+    ponder_enabled = 1;
+    return STAY;
+}
+
+Outcome on_easy(const char *) {
+    ponder_enabled = 0;
+    return STAY;
+}
+
+Outcome on_analyze(const char *) {
+    analyzing = true;
+    analysis_pending = true;
+    ponder_pending = 0;
+    computer_side = EMPTY;
+    return STAY;
+}
+
+Outcome on_exit(const char *) {
+    analyzing = false;
+    analysis_pending = false;
+    return STAY;
+}
+
+Outcome on_ics(const char *line) {
+    char word[INPUT_LINE_SIZE];
+    if (sscanf(line, "ics %255s", word) == 1) snprintf(ics_host, sizeof ics_host, "%s", word);
+    return STAY;
+}
+
+Outcome on_king_side_castle(const char *) {
+    castle("O-O", G1, G8);
+    return STAY;
+}
+
+Outcome on_queen_side_castle(const char *) {
+    castle("O-O-O", C1, C8);
+    return STAY;
+}
+
+bool is_coordinate_move(const char *w) {
+    return w[0] >= 'a' && w[0] <= 'h' && w[1] >= '0' && w[1] <= '9' && w[2] >= 'a' && w[2] <= 'h' &&
+           w[3] >= '0' && w[3] <= '9';
+}
+
+void on_other_word(const char *word) {
+    if (is_coordinate_move(word)) {
+        int from = square_from_text(word);
+        int to = square_from_text(word + 2);
+        int type = from < 0 || to < 0 ? 0 : move_type_from_text(from, to, word);
+        user_move(word, from, to, type ? type : MOVE_NORMAL);
+        return;
+    }
+    printf("Error (unknown command): %s\n", word);
+    judge_after_user();
+}
+
+struct Command {
+    const char *word;
+    Outcome (*run)(const char *line);
+};
+
+const Command COMMANDS[] = {
+    {"protover", on_protover},
+    {"accepted", do_nothing},
+    {"rejected", on_rejected},
+    {"xboard", do_nothing},
+    {"new", on_new},
+    {"variant", on_variant},
+    {"quit", on_quit},
+    {"random", do_nothing},
+    {"go", on_go},
+    {"force", on_force},
+    {"playother", on_playother},
+    {"white", on_white},
+    {"black", on_black},
+    {"level", on_level},
+    {"st", on_st},
+    {"sd", on_sd},
+    {"time", on_time},
+    {"otim", do_nothing},
+    {"usermove", do_nothing},   // not asked for: moves arrive bare
+    {"?", on_stop},
+    {"ping", on_ping},
+    {"draw", do_nothing},
+    {"result", on_result},
+    {"setboard", on_setboard},
+    {"edit", do_nothing},
+    {"hint", on_hint},
+    {"bk", do_nothing},
+    {"undo", on_undo},
+    {"remove", on_remove},
+    {"hard", on_hard},
+    {"easy", on_easy},
+    {"post", do_nothing},       // thinking lines are always printed
+    {"nopost", do_nothing},
+    {"analyze", on_analyze},
+    {"exit", on_exit},
+    {".", do_nothing},
+    {"name", do_nothing},
+    {"rating", do_nothing},
+    {"ics", on_ics},
+    {"computer", do_nothing},
+    {"pause", do_nothing},
+    {"resume", do_nothing},
+    {"O-O", on_king_side_castle},
+    {"O-O-O", on_queen_side_castle},
+};
+
+Outcome dispatch(const char *word, const char *line) {
+    for (const Command &c : COMMANDS)
+        if (strcmp(word, c.word) == 0) return c.run(line);
+    on_other_word(word);
+    return STAY;
+}
+
+}  // namespace
+
+void run_xboard() {
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    printf("feature done=0\n");
+    if (own_book) load_rebel_book();
+    load_bitbases();
+    analyzing = false;
+    analysis_pending = false;
+    position_refused = false;
+
+    char line[INPUT_LINE_SIZE];
+    for (;;) {
+        fflush(stdout);
+        if (analyzing) {
+            if (analysis_pending && !input_waiting()) {
+                analyse();
+                continue;
+            }
+        } else if (side == computer_side && !position_refused) {
+            engine_move();
+            continue;
+        } else if (ponder_enabled && ponder_pending) {
+            ponder();
+            continue;
+        }
+        if (!read_line(line, sizeof line)) return;
+        char word[INPUT_LINE_SIZE];
+        if (sscanf(line, "%255s", word) != 1) continue;   // an empty line
+        // handlers read their arguments after the word, from the line's first word on
+        if (dispatch(word, line + strspn(line, " \t")) == LEAVE) return;
+        if (analyzing) computer_side = EMPTY;   // analysis is force mode: the engine never moves on its own
+    }
+}

@@ -1,0 +1,52 @@
+// A conversation with the real engine binary over pipes, as a GUI holds it:
+// lines are sent when the script says so and the engine's lines are read as
+// they come, with a time-out.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct EngineSession {
+    pid_t pid = -1;
+    int to_engine = -1;
+    int from_engine = -1;
+    std::string unread;                 // bytes read but not yet split into lines
+    std::vector<std::string> received;  // every line so far, for failure messages
+};
+
+// Starts the binary with blank-separated arguments in workdir.
+bool session_start(EngineSession &s, const std::string &args, const std::string &workdir);
+void session_send(EngineSession &s, const std::string &text);   // sent as it stands
+// The next line (without its line end); false on time-out or end of output.
+bool session_read_line(EngineSession &s, std::string &line, int timeout_ms);
+// Closes the engine's input, waits for it to end (killing it after the time-out)
+// and returns its exit status, or -1 when it was killed or died by a signal.
+int session_finish(EngineSession &s, int timeout_ms);
+std::string session_log(const EngineSession &s);
+
+// Lines that the search prints on its own account and that a transcript only
+// matches by pattern: thinking lines, "0 0 0 0 searching..." and the like.
+bool is_thinking_line(const std::string &line);
+bool is_mode_line(const std::string &line);
+
+// Runs a transcript against the engine; returns an empty string when every
+// expectation held, else what went wrong. The script's lines:
+//   > TEXT      send TEXT and a line feed (">" alone sends an empty line)
+//   >> TEXT     send TEXT with a carriage return and a line feed
+//   < TEXT      the next line that is not thinking output equals TEXT
+//   ~ REGEX     the next line that is not thinking output matches REGEX (POSIX extended, whole line)
+//   @ REGEX     the very next line matches REGEX
+//   @think      the very next line is a thinking line with a variation
+//   << TEXT     skip lines up to one that equals TEXT
+//   ~~ REGEX    skip lines up to one that matches REGEX
+//   ! MS        wait MS milliseconds
+//   # ...       comment
+// Every thinking line passed over must have the thinking-line form; after the
+// script the engine's input is closed and everything it still prints must be
+// thinking output, and it must exit with status 0.
+std::string run_transcript(const std::string &script, const std::string &args = "ownbook off",
+                           const std::string &workdir = "");
+
+// Every expectation is waited for at most this long.
+int transcript_timeout_ms();
