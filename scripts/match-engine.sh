@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Runs an engine for a GUI and records how it ended: match-engine.sh LOGDIR
+# COMMAND [ARGS...]. Standard input and output pass straight through; standard
+# error goes to LOGDIR/engine-PID.stderr and the exit status (128 + signal
+# number after a signal) to LOGDIR/engine-PID.status. xboard shows a crashed
+# engine only as a loss on time, so the status file is what tells the two apart.
+set -u
+logdir=$1
+shift
+mkdir -p "$logdir"
+tag="$logdir/engine-$$"
+printf '%s\n' "$*" > "$tag.command"
+"$@" 2> "$tag.stderr"
+status=$?
+printf '%d\n' "$status" > "$tag.status"
+exit "$status"

@@ -1,0 +1,243 @@
+#!/usr/bin/env bash
+# Plays Kestrun against another engine under the real xboard GUI, headless
+# (Xvfb), and reports the score and every game that ended in a fault: an
+# illegal move, a loss on time, a crash, a false claim or another protocol
+# error, and every ping Kestrun left unanswered.
+#
+#   scripts/match.sh [options]
+#     --opponent NAME   fairymax (default), phalanx, sjaakii, stockfish, sjeng,
+#                       hoichess or gnuchess
+#     --games N         games in all (default 4); colours alternate
+#     --parallel P      xboard instances side by side (default 1)
+#     --tc TIME         base time in xboard's form, minutes[:seconds] (default 0:10)
+#     --inc SECONDS     increment per move (default 0.1; ignored with --mps)
+#     --mps N           N moves per time control instead of an increment
+#     --variant V       normal (default) or fischerandom (a random start each game)
+#     --ponder          both engines ponder
+#     --engine PATH     the Kestrun binary (default build/release/kestrun, built when missing)
+#     --rundir DIR      Kestrun's working directory (default ./run, laid out by prepare-rundir.sh)
+#     --out DIR         where games, debug logs and engine logs are kept (default: a new temp dir)
+#     --seed N          choice of openings (default: from the clock)
+#
+# Exit status: 0 when Kestrun made no fault, 1 when it did, 2 when the match
+# could not be run.
+set -uo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+
+opponent=fairymax
+games=4
+parallel=1
+tc=0:10
+inc=0.1
+mps=
+variant=normal
+ponder=0
+engine=
+rundir=
+out=
+seed=$(date +%s)
+
+usage() { sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+while (($#)); do
+  case "$1" in
+    --opponent) opponent=$2; shift 2 ;;
+    --games) games=$2; shift 2 ;;
+    --parallel) parallel=$2; shift 2 ;;
+    --tc) tc=$2; shift 2 ;;
+    --inc) inc=$2; shift 2 ;;
+    --mps) mps=$2; shift 2 ;;
+    --variant) variant=$2; shift 2 ;;
+    --ponder) ponder=1; shift ;;
+    --engine) engine=$2; shift 2 ;;
+    --rundir) rundir=$2; shift 2 ;;
+    --out) out=$2; shift 2 ;;
+    --seed) seed=$2; shift 2 ;;
+    -h|--help) usage ;;
+    *) echo "match.sh: unknown option $1" >&2; usage ;;
+  esac
+done
+[[ "$games" =~ ^[0-9]+$ && "$games" -ge 1 ]] || { echo "match.sh: --games needs a positive number" >&2; exit 2; }
+[[ "$parallel" =~ ^[0-9]+$ && "$parallel" -ge 1 ]] || { echo "match.sh: --parallel needs a positive number" >&2; exit 2; }
+((parallel > games)) && parallel=$games
+
+for tool in /usr/games/xboard xvfb-run; do
+  command -v "$tool" >/dev/null || { echo "match.sh: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 2; }
+done
+
+case "$opponent" in
+  fairymax) opponent_cmd="sh -c \"grep --line-buffered -v '^computer\$' | exec /usr/games/fairymax\"" ;;   # fairymax dies on 'computer'
+  phalanx) opponent_cmd="/usr/games/phalanx" ;;
+  sjaakii) opponent_cmd="/usr/games/sjaakii" ;;
+  stockfish) opponent_cmd="polyglot -noini -ec /usr/games/stockfish -uci Threads=1" ;;
+  sjeng) opponent_cmd="/usr/games/sjeng" ;;
+  hoichess) opponent_cmd="/usr/games/hoichess -x" ;;
+  gnuchess) opponent_cmd="polyglot -noini -ec \"/usr/games/gnuchess -u\"" ;;
+  *) echo "match.sh: unknown opponent $opponent" >&2; exit 2 ;;
+esac
+if [[ "$variant" == fischerandom && "$opponent" != sjaakii && "$opponent" != stockfish ]]; then
+  echo "match.sh: $opponent does not play fischerandom; use sjaakii or stockfish" >&2
+  exit 2
+fi
+
+if [[ -z "$engine" ]]; then
+  engine="$top/build/release/kestrun"
+  [[ -x "$engine" ]] || "$top/scripts/build.sh" release >/dev/null || exit 2
+fi
+engine=$(cd "$(dirname "$engine")" && pwd)/$(basename "$engine")
+if [[ -z "$rundir" ]]; then
+  rundir="$top/run"
+  "$top/scripts/prepare-rundir.sh" "$(dirname "$engine")" "$rundir" || exit 2
+fi
+rundir=$(cd "$rundir" && pwd)
+[[ -n "$out" ]] || out=$(mktemp -d "${TMPDIR:-/tmp}/kestrun-match-XXXXXX")
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+
+clock=(-tc "$tc")
+if [[ -n "$mps" ]]; then clock+=(-mps "$mps"); else clock+=(-inc "$inc"); fi
+ponder_flag=-xponder
+((ponder)) && ponder_flag=-ponder
+
+# Openings for ordinary chess: each instance plays its own shuffled selection
+# of the ECO lines, every opening twice with the colours reversed.
+eco=/usr/share/pgn-extract/eco.pgn
+make_openings() {   # instance number, file
+  awk -v seed="$((seed + $1))" '
+    BEGIN { srand(seed) }
+    /^\[ECO / { record = ""; movetext = ""; inside = 1 }
+    inside { record = record $0 "\n"; if ($0 !~ /^\[/) movetext = movetext " " $0 }
+    inside && /\*[[:space:]]*$/ {
+      inside = 0
+      if (gsub(/[0-9]+\./, "&", movetext) >= 3) games[++n] = record   # three moves or more
+    }
+    END {
+      for (i = n; i > 1; i--) { j = int(rand() * i) + 1; t = games[i]; games[i] = games[j]; games[j] = t }
+      for (i = 1; i <= n; i++) printf "%s\n", games[i]
+    }
+  ' "$eco" > "$2"
+}
+
+# ---- run the instances ----
+echo "Kestrun vs $opponent: $games games, tc ${tc}${mps:+ / $mps moves}${mps:-+$inc}, $variant$( ((ponder)) && echo ', pondering'), $parallel at a time; logs in $out"
+pids=()
+for ((i = 1; i <= parallel; i++)); do
+  n=$((games / parallel + (i <= games % parallel ? 1 : 0)))
+  dir="$out/instance-$i"
+  mkdir -p "$dir/home" "$dir/opponent" "$dir/log"
+  extra=()
+  if [[ "$variant" == fischerandom ]]; then
+    extra+=(-variant fischerandom)
+  elif [[ -r "$eco" ]]; then
+    make_openings "$i" "$dir/openings.pgn"
+    extra+=(-lgf "$dir/openings.pgn" -lgi -2)
+  fi
+  (
+    cd "$dir" || exit 2
+    HOME="$dir/home" xvfb-run -a -s '-screen 0 1024x768x24' /usr/games/xboard \
+      -fcp "$top/scripts/match-engine.sh $dir/log $engine" -fd "$rundir" \
+      -scp "$opponent_cmd" -sd "$dir/opponent" \
+      -mg "$n" "${clock[@]}" "$ponder_flag" "${extra[@]}" \
+      -sgf "$dir/games.pgn" -xexit -saveSettingsOnExit false -matchPause 500 -autoflag \
+      -soundProgram true -egtFormats '' -debug -nameOfDebugFile "$dir/xboard.debug" \
+      > "$dir/xboard.out" 2>&1
+  ) &
+  pids+=($!)
+  sleep 1   # xvfb-run -a picks a free display; let each take its own before the next looks
+done
+for pid in "${pids[@]}"; do wait "$pid"; done
+
+# ---- judge ----
+report="$out/report.txt"
+: > "$report"
+faults=0
+note() { echo "$*" | tee -a "$report"; }
+
+# Score and result comments, game by game.
+summary=$(for ((i = 1; i <= parallel; i++)); do
+  f="$out/instance-$i/games.pgn"
+  [[ -f "$f" ]] || { echo "MISSING $i"; continue; }
+  awk -v inst="$i" '
+    function flush() {
+      if (white == "") return
+      games++
+      k = (white ~ /^Kestrun/) ? "white" : "black"
+      comment = ""
+      rest = moves
+      while (match(rest, /\{[^}]*\}/)) { comment = substr(rest, RSTART + 1, RLENGTH - 2); rest = substr(rest, RSTART + RLENGTH) }
+      if (result == "*") outcome = "unfinished"
+      else if (result == "1/2-1/2") outcome = "draw"
+      else if ((result == "1-0") == (k == "white")) outcome = "win"
+      else outcome = "loss"
+      fault = comment ~ /[Ii]llegal|[Ii]nvalid|[Ff]orfeit|on time|[Cc]rash|[Tt]erminat|[Ee]xit|[Ff]alse|[Dd]isconnect|[Ee]rror|[Aa]bort/ || result == "*"
+      printf "GAME %s %d %s %s %d %s\n", inst, games, outcome, k, fault, comment
+      white = ""; moves = ""
+    }
+    /^\[White "/ { flush(); white = $0; sub(/^\[White "/, "", white); sub(/"\]$/, "", white) }
+    /^\[Result "/ { result = $0; sub(/^\[Result "/, "", result); sub(/"\]$/, "", result) }
+    !/^\[/ { moves = moves " " $0 }
+    END { flush() }
+  ' "$f"
+done)
+
+played=0; wins=0; draws=0; losses=0
+while read -r tag inst num outcome colour fault comment; do
+  [[ "$tag" == MISSING ]] && { note "FAULT instance $inst wrote no games (see $out/instance-$inst/xboard.out)"; faults=$((faults + 1)); continue; }
+  played=$((played + 1))
+  case "$outcome" in win) wins=$((wins + 1)) ;; draw) draws=$((draws + 1)) ;; loss) losses=$((losses + 1)) ;; esac
+  if ((fault)); then
+    # the side that lost the game made the fault; a draw or an unfinished game counts against Kestrun
+    if [[ "$outcome" == win ]]; then
+      note "opponent fault: instance $inst game $num (Kestrun $colour, won): {$comment}"
+    else
+      note "FAULT instance $inst game $num (Kestrun $colour, $outcome): {$comment}"
+      faults=$((faults + 1))
+    fi
+  fi
+done <<< "$summary"
+
+for ((i = 1; i <= parallel; i++)); do
+  dir="$out/instance-$i"
+  # Crashes: every Kestrun process must have ended with status 0 and said nothing on stderr.
+  for cmdfile in "$dir"/log/engine-*.command; do
+    [[ -e "$cmdfile" ]] || { note "FAULT instance $i: Kestrun was never started"; faults=$((faults + 1)); continue; }
+    base=${cmdfile%.command}
+    if [[ ! -s "$base.status" ]]; then
+      note "FAULT instance $i: $(basename "$base") recorded no exit status (killed?)"
+      faults=$((faults + 1))
+    elif [[ $(cat "$base.status") != 0 ]]; then
+      note "FAULT instance $i: $(basename "$base") exited with status $(cat "$base.status"): $(head -c 300 "$base.stderr")"
+      faults=$((faults + 1))
+    elif [[ -s "$base.stderr" ]]; then
+      note "FAULT instance $i: $(basename "$base") wrote on stderr: $(head -c 300 "$base.stderr")"
+      faults=$((faults + 1))
+    fi
+  done
+  # Pings Kestrun left unanswered, and replies that show the GUI and the engine disagree.
+  if [[ -f "$dir/xboard.debug" ]]; then
+    while read -r line; do
+      note "FAULT instance $i: $line"
+      faults=$((faults + 1))
+    done < <(awk '
+      # xboard sends its last ping and then quit without waiting: only a ping
+      # that went unanswered for a second or more counts
+      / >first : ping / { n = $NF; asked[n] = $1 }
+      / <first : pong / { delete asked[$NF] }
+      / >first : quit/ { for (n in asked) if ($1 - asked[n] < 1000) delete asked[n] }
+      / <first : (Error|Illegal move|tellusererror|telluser )/ { sub(/^.*<first : /, ""); print "Kestrun said: " $0 }
+      END { for (n in asked) print "ping " n " unanswered" }
+    ' "$dir/xboard.debug")
+  fi
+  grep -h "Illegal move" "$dir/xboard.out" 2>/dev/null | grep -q "first" &&
+    { note "FAULT instance $i: xboard saw an illegal move from Kestrun: $(grep -h 'Illegal move' "$dir/xboard.out" | head -1)"; faults=$((faults + 1)); }
+done
+
+missing=$((games - played))
+if ((missing > 0)); then
+  note "FAULT $missing of $games games were not played"
+  faults=$((faults + 1))
+fi
+points=$((2 * wins + draws))
+note "Score of Kestrun vs $opponent: +$wins =$draws -$losses, $((points / 2))$( ((points % 2)) && echo .5)/$played"
+note "Kestrun faults: $faults"
+((faults == 0)) || exit 1
+exit 0
