@@ -95,4 +95,36 @@ TEST(BitbaseSearch, MatesAndDrawsTheTablesKnowReachTheThinkingLine) {
     unload_bitbases();
 }
 
+// The real engine in protocol mode: a run directory laid out by the set-up
+// piece loads the library without a word, a directory without it says so once,
+// and the release step at quit leaves nothing behind (the sanitizer build
+// fails the exit status on a leak).
+TEST(BitbaseSearch, EngineLoadsTheLibraryInProtocolMode) {
+    std::string run = make_temp_dir();
+    std::string command = std::string("KESTRUN_TOP='") + KESTRUN_SOURCE_DIR + "' KESTRUN_BUILD='" + KESTRUN_BUILD_DIR +
+                          "' KESTRUN_RUN='" + run + "' bash '" + KESTRUN_SOURCE_DIR +
+                          "/scripts/rundir.d/40-bitbases.sh'";
+    ASSERT_EQ(system(command.c_str()), 0);
+    const std::string input = "xboard\nprotover 2\npost\nsetboard 8/8/8/3k4/8/8/8/R3K3 w - - 0 1\nsd 12\ngo\nquit\n";
+    RunResult with = run_program(KESTRUN_BINARY, "", input, run);
+    EXPECT_EQ(with.status, 0);
+    EXPECT_EQ(with.output.find("EgbbProbe not Loaded!"), std::string::npos) << with.output;
+    bool mate_shown = false, moved = false;
+    for (const std::string &line : split_lines(with.output)) {
+        int depth, score, centis;
+        long long nodes;
+        if (sscanf(line.c_str(), "%d %d %d %lld", &depth, &score, &centis, &nodes) == 4 && depth == SEARCH_DEPTH)
+            mate_shown = score > MATE_SCORE_BOUND;
+        if (line.rfind("move ", 0) == 0) moved = true;
+    }
+    EXPECT_TRUE(mate_shown) << with.output;
+    EXPECT_TRUE(moved) << with.output;
+
+    RunResult without = run_program(KESTRUN_BINARY, "", "xboard\nquit\n", make_temp_dir());
+    EXPECT_EQ(without.status, 0);
+    size_t first = without.output.find("EgbbProbe not Loaded!\n");
+    ASSERT_NE(first, std::string::npos) << without.output;
+    EXPECT_EQ(without.output.find("EgbbProbe not Loaded!", first + 1), std::string::npos) << without.output;
+}
+
 }  // namespace
