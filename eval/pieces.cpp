@@ -294,8 +294,9 @@ struct Owner {
     int own_pawns;
 };
 
-inline Owner owner_of(int sq) {
-    if (colour[sq] == WHITE) return {true, WHITE, 0, black_king_sq, white_king_sq, white_pawns};
+template <int C>
+inline Owner owner() {
+    if (C == WHITE) return {true, WHITE, 0, black_king_sq, white_king_sq, white_pawns};
     return {false, BLACK, 56, white_king_sq, black_king_sq, black_pawns};
 }
 
@@ -350,8 +351,11 @@ int black_king_shelter(int sq) {
     return sum * white_piece_material / FULL_PIECE_MATERIAL;
 }
 
-void opening_piece_term(int sq) {
-    const Owner o = owner_of(sq);
+namespace {
+
+template <int C>
+inline void opening_term(int sq) {
+    const Owner o = owner<C>();
     const int t = sq ^ o.mirror;
     int &score = o.white ? white_score : black_score;
     switch (piece[sq]) {
@@ -386,8 +390,9 @@ void opening_piece_term(int sq) {
     }
 }
 
-void transition_piece_term(int sq) {
-    const Owner o = owner_of(sq);
+template <int C>
+inline void transition_term(int sq) {
+    const Owner o = owner<C>();
     const int t = sq ^ o.mirror;
     int &mg = o.white ? white_mg : black_mg;
     int &eg = o.white ? white_eg : black_eg;
@@ -447,8 +452,9 @@ void transition_piece_term(int sq) {
     }
 }
 
-void endgame_piece_term(int sq) {
-    const bool white = colour[sq] == WHITE;
+template <int C>
+inline void endgame_term(int sq) {
+    const bool white = C == WHITE;
     const int t = white ? sq : sq ^ 56;
     const int own_pawns = white ? white_pawns : black_pawns;
     int &score = white ? white_score : black_score;
@@ -475,6 +481,23 @@ void endgame_piece_term(int sq) {
         score += king_eg_pst[t];
         break;
     }
+}
+
+}  // namespace
+
+void opening_piece_term(int sq) {
+    if (colour[sq] == WHITE) opening_term<WHITE>(sq);
+    else opening_term<BLACK>(sq);
+}
+
+void transition_piece_term(int sq) {
+    if (colour[sq] == WHITE) transition_term<WHITE>(sq);
+    else transition_term<BLACK>(sq);
+}
+
+void endgame_piece_term(int sq) {
+    if (colour[sq] == WHITE) endgame_term<WHITE>(sq);
+    else endgame_term<BLACK>(sq);
 }
 
 void opening_piece_terms() {
