@@ -88,40 +88,26 @@ inline int trace_exit(const char *why, int score) {
     return score;
 }
 
-// The piece loop with its totals shown kind by kind (order of the sums does
-// not matter, only which piece they came from).
+// The piece loop with its totals shown kind by kind: each piece's share is
+// booked to its kind, and the running totals follow the kinds in order.
 void traced_piece_loop(int phase) {
     static const char *const KIND_NAME[6] = {"pawns", "knights", "bishops", "rooks", "queens", "kings"};
-    int sums[6][4] = {};
+    const bool split = phase == TRANSITION_PHASE;
+    int *const totals[4] = {split ? &white_mg : &white_score, split ? &black_mg : &black_score, &white_eg, &black_eg};
+    int at[4], sums[6][4] = {};
+    for (int j = 0; j < 4; j++) at[j] = *totals[j];
     for (int i = 0; i < occupied_count; i++) {
         const int sq = occupied_squares[i];
-        const int before[4] = {white_score, black_score, white_eg, black_eg};
-        const int before_mg[2] = {white_mg, black_mg};
+        int before[4];
+        for (int j = 0; j < 4; j++) before[j] = *totals[j];
         if (phase == OPENING_PHASE) opening_piece_term(sq);
         else if (phase == TRANSITION_PHASE) transition_piece_term(sq);
         else endgame_piece_term(sq);
-        int *s = sums[piece[sq]];
-        if (phase == TRANSITION_PHASE) {
-            s[0] += white_mg - before_mg[0];
-            s[1] += black_mg - before_mg[1];
-            s[2] += white_eg - before[2];
-            s[3] += black_eg - before[3];
-        } else {
-            s[0] += white_score - before[0];
-            s[1] += black_score - before[1];
-        }
+        for (int j = 0; j < 4; j++) sums[piece[sq]][j] += *totals[j] - before[j];
     }
-    int run[4] = {0, 0, 0, 0};
-    const int base[4] = {phase == TRANSITION_PHASE ? white_mg : white_score,
-                         phase == TRANSITION_PHASE ? black_mg : black_score, white_eg, black_eg};
-    for (int k = 0; k < 6; k++)
-        for (int j = 0; j < 4; j++) run[j] += sums[k][j];
-    // running totals after each kind, counted back from the final sums
-    int at[4];
-    for (int j = 0; j < 4; j++) at[j] = base[j] - run[j];
     for (int k = 0; k < 6; k++) {
         for (int j = 0; j < 4; j++) at[j] += sums[k][j];
-        trace_row(KIND_NAME[k], phase == TRANSITION_PHASE, at[0], at[1], at[2], at[3]);
+        trace_row(KIND_NAME[k], split, at[0], at[1], at[2], at[3]);
     }
 }
 
@@ -140,7 +126,7 @@ inline void trading_when_ahead() {
 
 inline int side_relative(int white, int black) { return side == WHITE ? white - black : black - white; }
 
-// Endgame phase: returns 1 and sets *result when a special rule ends the evaluation.
+// Endgame phase: true, with the score in result, when the lone-bishop rule ends the evaluation.
 inline bool endgame_rules_return(int &result) {
     // only kings, one bishop each and pawns
     if (white_bishops == 1 && black_bishops == 1 && white_queens + black_queens == 0 &&
