@@ -31,19 +31,16 @@ namespace {
 Attackers attackers[2];   // by colour, gathered at the start of king_attack
 
 void gather_attackers() {
-    attackers[WHITE] = {0, 0, 0, 0, white_king_sq};
-    attackers[BLACK] = {0, 0, 0, 0, black_king_sq};
+    // indexed by colour and piece code rather than a switch: the kinds come in no predictable order
+    uint64_t bits[2][6] = {};
     for (int i = 0; i < occupied_count; i++) {
         const int sq = occupied_squares[i];
-        Attackers &a = attackers[colour[sq]];
-        const uint64_t bit = uint64_t(1) << sq;
-        switch (piece[sq]) {
-        case PAWN: a.pawns |= bit; break;
-        case KNIGHT: a.knights |= bit; break;
-        case BISHOP: a.diagonal |= bit; break;
-        case ROOK: a.straight |= bit; break;
-        case QUEEN: a.diagonal |= bit; a.straight |= bit; break;
-        }
+        bits[colour[sq]][piece[sq]] |= uint64_t(1) << sq;
+    }
+    for (int c = BLACK; c <= WHITE; c++) {
+        const uint64_t *b = bits[c];
+        attackers[c] = {b[PAWN], b[KNIGHT], b[BISHOP] | b[QUEEN], b[ROOK] | b[QUEEN],
+                        c == WHITE ? white_king_sq : black_king_sq};
     }
 }
 
