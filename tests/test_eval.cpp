@@ -493,6 +493,19 @@ TEST(EvalTool, PrintsGroupsAndEndsWithTheScore) {
     r = run_program(KESTRUN_TOOL, "eval 8/8/8/8/8/8/8/8 w - -", "", dir);
     EXPECT_NE(r.status, 0);
     EXPECT_EQ(r.output.find("score"), std::string::npos);
+
+    // the speed measurement counts only positions that get the full pass
+    write_file(dir + "/positions.fen", std::string("# comment\n") + fen + "\n4k3/8/8/8/8/8/8/4K3 w - -\nnonsense\n");
+    r = run_program(KESTRUN_TOOL, "eval --bench " + dir + "/positions.fen 10", "", dir);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_NE(r.output.find("positions 1\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("evaluations 10\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("score checksum " + std::to_string(expected) + "\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("evaluations per second "), std::string::npos) << r.output;
+    r = run_program(KESTRUN_TOOL, "eval --bench " + dir + "/positions.fen 0", "", dir);
+    EXPECT_NE(r.status, 0);
+    r = run_program(KESTRUN_TOOL, "eval --bench " + dir + "/missing.fen", "", dir);
+    EXPECT_NE(r.status, 0);
 }
 
 }  // namespace
