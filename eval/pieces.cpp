@@ -231,7 +231,7 @@ inline int rook_file_bonus(int sq, bool white) {
     return enemy_empty ? ROOK_OPEN_FILE : ROOK_HALF_OPEN_FILE;
 }
 
-// a rook that the own uncastled-looking king walls into the corner
+// a rook walled into its corner by its own king, which stepped aside without castling
 inline bool rook_shut_in(int t, int king_t) {
     if (king_t == B1 || king_t == C1) return t == A1 || t == A2 || t == B1;
     if (king_t == F1 || king_t == G1) return t == H1 || t == H2 || t == G1;
@@ -254,7 +254,7 @@ inline int knight_outpost_bonus(int sq, int t, bool white) {
     const int f = sq & 7, r = sq >> 3;
     int total = 0;
     if (white) {
-        // no black pawn on a neighbour file may still come down beside the knight
+        // no black pawn on a neighbour file may still advance to attack the knight
         if (black_rear_pawn_row[f] < r || black_rear_pawn_row[f + 2] < r) return 0;
         if (piece[sq + 7] == PAWN && colour[sq + 7] == WHITE) total += bonus;
         if (piece[sq + 9] == PAWN && colour[sq + 9] == WHITE) total += bonus;

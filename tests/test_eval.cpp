@@ -51,6 +51,10 @@ TEST(EvalPhase, BoundariesByTotalMaterial) {
         {"1r2k1r1/1b3pp1/8/8/8/8/1PP5/R1N1K2R w - -", 3035, TRANSITION_PHASE},
         {"1r2k1r1/1n3pp1/8/8/8/8/1PP5/R1N1K2R w - -", 3030, ENDGAME_PHASE},
     };
+    EXPECT_EQ(material_phase(4021), OPENING_PHASE);
+    EXPECT_EQ(material_phase(4020), TRANSITION_PHASE);
+    EXPECT_EQ(material_phase(3035), TRANSITION_PHASE);
+    EXPECT_EQ(material_phase(3034), ENDGAME_PHASE);
     for (const Case &c : cases) {
         setup_with_root(c.fen);
         Traced t = traced_eval();
