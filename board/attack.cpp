@@ -30,8 +30,11 @@ struct AttackTables {
     int8_t knight_count[64];
     int8_t ray[64][RAYS][MAX_RAY];
     int8_t ray_length[64][RAYS];
+    int8_t line[64][64];   // the ray from the first square that passes the second, or -1
 
-    constexpr AttackTables() : knight(), knight_count(), ray(), ray_length() {
+    constexpr AttackTables() : knight(), knight_count(), ray(), ray_length(), line() {
+        for (int a = 0; a < 64; a++)
+            for (int b = 0; b < 64; b++) line[a][b] = -1;
         for (int sq = 0; sq < 64; sq++) {
             const int r = sq >> 3, f = sq & 7;
             int n = 0;
@@ -44,6 +47,7 @@ struct AttackTables {
                 int len = 0;
                 int tr = r + RAY_ROW_STEP[d], tf = f + RAY_FILE_STEP[d];
                 while (tr >= 0 && tr < 8 && tf >= 0 && tf < 8) {
+                    line[sq][tr * 8 + tf] = int8_t(d);
                     ray[sq][d][len++] = int8_t(tr * 8 + tf);
                     tr += RAY_ROW_STEP[d];
                     tf += RAY_FILE_STEP[d];
@@ -120,3 +124,44 @@ int is_attacked(int sq, int defender) {
     }
     return 0;
 }
+
+int is_attacked_through(int sq, int defender, int through) {
+    const int d = TABLES.line[sq][through];
+    if (d < 0) return 0;
+    const int enemy = 1 - defender;
+    const bool *far = d < FIRST_DIAGONAL ? ORTHO_FAR : DIAG_FAR;
+    const int8_t *path = TABLES.ray[sq][d];
+    for (int n = 0, len = TABLES.ray_length[sq][d]; n < len; n++) {
+        const int t = path[n];
+        const int p = piece[t];
+        if (p == EMPTY) continue;
+        // the first man on the line decides; a king or pawn there attacked the square already
+        return far[p] && colour[t] == enemy;
+    }
+    return 0;
+}
+
+uint64_t pinned_men(int sq, int defender) {
+    const int enemy = 1 - defender;
+    uint64_t pinned = 0;
+    for (int d = 0; d < RAYS; d++) {
+        const bool *far = d < FIRST_DIAGONAL ? ORTHO_FAR : DIAG_FAR;
+        const int8_t *path = TABLES.ray[sq][d];
+        int shield = -1;   // the first man on the ray, when it is the defender's
+        for (int n = 0, len = TABLES.ray_length[sq][d]; n < len; n++) {
+            const int t = path[n];
+            const int p = piece[t];
+            if (p == EMPTY) continue;
+            if (shield < 0) {
+                if (colour[t] != defender) break;
+                shield = t;
+                continue;
+            }
+            if (far[p] && colour[t] == enemy) pinned |= uint64_t(1) << shield;
+            break;
+        }
+    }
+    return pinned;
+}
+
+int line_direction(int from, int to) { return TABLES.line[from][to]; }

@@ -1,6 +1,23 @@
 // Attack detection straight on the board arrays.
 #pragma once
 
+#include <cstdint>
+
 // 1 when a piece of the opponent of `defender` attacks `sq`, else 0. The content of
 // the square itself does not matter.
 int is_attacked(int sq, int defender);
+
+// 1 when an enemy rook, bishop or queen attacks `sq` along the one line that
+// runs from `sq` through `through` (0 when the two squares share no line).
+// When `sq` was not attacked before a man left `through`, this alone tells
+// whether it is attacked now.
+int is_attacked_through(int sq, int defender, int through);
+
+// The defender's men that stand alone between `sq` and an enemy rook, bishop
+// or queen on the same line, as a set of squares (bit n = square n): a man
+// that leaves the line would expose the square.
+uint64_t pinned_men(int sq, int defender);
+
+// The direction (0..7) of the line from `from` that passes `to`, or -1 when
+// the two squares share no line; equal results mean the same side of `from`.
+int line_direction(int from, int to);

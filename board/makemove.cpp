@@ -71,6 +71,39 @@ CastleRook castle_rook(int destination, bool chess960) {
     }
 }
 
+// What the legality tests need to know about the position before a move:
+// whether the side to move is in check and which of its men are pinned to
+// the king. It is worked out once per position and remembered per history
+// depth, since all moves tried at one node ask about the same position. An
+// entry belongs to the position whose key it carries, so one left by another
+// line of the tree (or by another game) is never taken for the current one.
+struct KingSafety {
+    uint64_t key;
+    uint64_t pinned;
+    bool in_check;
+};
+
+KingSafety safety[GAME_HISTORY_SIZE];
+
+inline const KingSafety &king_safety(int s) {
+    KingSafety &k = safety[history_count];
+    if (k.key != hash_key) {
+        const int king = king_square(s);
+        k.key = hash_key;
+        k.in_check = is_attacked(king, s) != 0;
+        k.pinned = pinned_men(king, s);
+    }
+#ifdef KESTRUN_CHECKS
+    if (k.in_check != (is_attacked(king_square(s), s) != 0) || k.pinned != pinned_men(king_square(s), s)) {
+        fprintf(stderr, "remembered king safety is wrong\n");
+        abort();
+    }
+#endif
+    return k;
+}
+
+inline bool side_in_check(int s) { return king_safety(s).in_check; }
+
 inline bool empty(int sq) { return piece[sq] == EMPTY; }
 
 // A square the castling king or rook may pass: empty, or the castling rook itself.
@@ -78,22 +111,22 @@ inline bool free_for_castling(int sq, int rook_sq, int s) {
     return piece[sq] == EMPTY || (sq == rook_sq && piece[sq] == ROOK && colour[sq] == s);
 }
 
-// Ordinary chess: the squares between king and rook are empty and the square
-// the king crosses is not attacked (its start was tested, its destination is
+// Ordinary chess: the squares between king and rook are empty, the king is
+// not in check and the square it crosses is not attacked (its destination is
 // tested after the move like every king move).
 bool normal_path_ok(int king_from, int destination, int s) {
     switch (destination) {
-    case G1: return king_from == E1 && empty(F1) && empty(G1) && !is_attacked(F1, s);
-    case C1: return king_from == E1 && empty(D1) && empty(C1) && empty(B1) && !is_attacked(D1, s);
-    case G8: return king_from == E8 && empty(F8) && empty(G8) && !is_attacked(F8, s);
-    case C8: return king_from == E8 && empty(D8) && empty(C8) && empty(B8) && !is_attacked(D8, s);
+    case G1: return king_from == E1 && empty(F1) && empty(G1) && !side_in_check(s) && !is_attacked(F1, s);
+    case C1: return king_from == E1 && empty(D1) && empty(C1) && empty(B1) && !side_in_check(s) && !is_attacked(D1, s);
+    case G8: return king_from == E8 && empty(F8) && empty(G8) && !side_in_check(s) && !is_attacked(F8, s);
+    case C8: return king_from == E8 && empty(D8) && empty(C8) && empty(B8) && !side_in_check(s) && !is_attacked(D8, s);
     default: return false;
     }
 }
 
 // Chess960: king and rook may start anywhere on the back rank; every square
-// either of them passes must be free, every square the king passes before its
-// destination unattacked.
+// either of them passes must be free, the king not in check, every square it
+// passes before its destination unattacked.
 bool chess960_path_ok(int k, int g, const CastleRook &rook, int s) {
     const int r = rook.from, f = rook.to;
     const bool king_side = g == G1 || g == G8;
@@ -101,18 +134,20 @@ bool chess960_path_ok(int k, int g, const CastleRook &rook, int s) {
         if (k < g) {
             for (int sq = k + 1; sq <= g; sq++)
                 if (!free_for_castling(sq, r, s)) return false;
+            if (side_in_check(s)) return false;
             for (int sq = k + 1; sq <= g - 1; sq++)
                 if (is_attacked(sq, s)) return false;
         } else if (k == g) {
             if (!empty(f)) return false;
         }
-        return true;
+        return !side_in_check(s);
     }
     const int a_file = g - 2, b_file = g - 1;   // the squares beyond c1 / c8
     if (k > g) {
         if (r == a_file && !empty(b_file)) return false;
         for (int sq = k - 1; sq >= g; sq--)
             if (!free_for_castling(sq, r, s)) return false;
+        if (side_in_check(s)) return false;
         for (int sq = k - 1; sq >= g + 1; sq--)
             if (is_attacked(sq, s)) return false;
     } else if (k == g) {
@@ -121,21 +156,41 @@ bool chess960_path_ok(int k, int g, const CastleRook &rook, int s) {
     } else if (k == b_file) {
         if (!empty(g) || !empty(f)) return false;
     }
-    return true;
+    return !side_in_check(s);
 }
+
+// How make finds out whether the mover's king stands attacked after the move.
+enum KingTest {
+    FULL_TEST,        // the king moved, or it was in check, or en passant emptied two squares
+    PIN_TEST,         // a pinned man moved: the king is exposed unless it stayed on the line
+    NO_TEST,          // nothing that could attack the king has changed
+};
 
 // Steps shared by every move once the men stand on their new squares: the
 // side to move changes, the legality test, and the key's side, en-passant and
 // castling parts.
-inline int finish_move(int s, uint64_t key, int old_rights, int old_ep, bool counts_changed) {
+inline int finish_move(int s, uint64_t key, int old_rights, int old_ep, bool counts_changed, KingTest test,
+                       int from, int to) {
     const int e = 1 - s;
     ply++;
     history_count++;
     side = e;
-    if (is_attacked(king_square(s), s)) {
+    const int king = king_square(s);
+    int attacked = 0;
+    if (test == FULL_TEST) attacked = is_attacked(king, s);
+    else if (test == PIN_TEST) attacked = line_direction(king, to) != line_direction(king, from);
+#ifdef KESTRUN_CHECKS
+    if (attacked != is_attacked(king, s)) {
+        fprintf(stderr, "short legality test disagrees with the full one\n");
+        abort();
+    }
+#endif
+    if (attacked) {
         unmake_move();
         return 0;
     }
+    // the new position starts with nothing remembered about its king
+    if (history_count < GAME_HISTORY_SIZE) safety[history_count].key = 0;
     key ^= zobrist_side[s] ^ zobrist_side[e];
     if (old_ep != -1) key ^= zobrist_ep[old_ep];
     if (ep_square != -1) key ^= zobrist_ep[ep_square];
@@ -157,13 +212,17 @@ inline void write_record(const Move &m, int captured) {
     r.hash_key = hash_key;
 }
 
+// The variant tests of castling, cheap enough to run for every castling move tried.
+inline bool variant_is_chess960() { return variant_name[0] == 'f' && variant_is("fischerandom"); }
+inline bool variant_is_normal() { return variant_name[0] == 'n' && variant_is("normal"); }
+
 int make_castle(const Move &m) {
     const int s = side;
     const int k = m.from, g = m.to;
-    const bool chess960 = variant_is("fischerandom");
+    const bool chess960 = variant_is_chess960();
     // Elsewhere ("nocastle" and unknown variants) there is no castling at all:
     // a king jumping over its own men with no rook move would wreck the board.
-    if (!chess960 && !variant_is("normal")) return 0;
+    if (!chess960 && !variant_is_normal()) return 0;
     if (k < 0 || k > 63 || piece[k] != KING || colour[k] != s || k != king_square(s)) return 0;
     const CastleRook rook = castle_rook(g, chess960);
     if (rook.from == NO_SQUARE) return 0;
@@ -171,7 +230,8 @@ int make_castle(const Move &m) {
     // would conjure a rook out of nothing.
     if (piece[rook.from] != ROOK || colour[rook.from] != s) return 0;
 
-    if (is_attacked(k, s)) return 0;
+    // Every refusal leaves the board untouched, so the cheap tests of empty
+    // squares come first and the attack tests last.
     if (chess960 ? !chess960_path_ok(k, g, rook, s) : !normal_path_ok(k, g, s)) return 0;
 
     write_record(m, EMPTY);
@@ -200,7 +260,7 @@ int make_castle(const Move &m) {
         key ^= zobrist_piece[s][ROOK][rook.from] ^ zobrist_piece[s][ROOK][rook.to];
     }
     key ^= zobrist_piece[s][KING][g];
-    return finish_move(s, key, old_rights, old_ep, false);
+    return finish_move(s, key, old_rights, old_ep, false, FULL_TEST, k, g);
 }
 
 }  // namespace
@@ -214,6 +274,15 @@ int make_move(Move m) {
     const int from = m.from, to = m.to, type = m.type;
     const int mover = piece[from];
     const int captured = piece[to];
+
+    // Unless the king is in check, a man other than the king can expose it
+    // only by leaving the line it shields; en passant empties a second square.
+    KingTest test = FULL_TEST;
+    if (mover != KING && type != MOVE_EP) {
+        const KingSafety &k = king_safety(s);
+        if (!k.in_check) test = (k.pinned >> from) & 1 ? PIN_TEST : NO_TEST;
+    }
+
     write_record(m, captured);
 
     const int old_rights = castle_rights, old_ep = ep_square;
@@ -252,7 +321,7 @@ int make_move(Move m) {
         }
     }
     key ^= zobrist_piece[s][piece[to]][to];
-    return finish_move(s, key, old_rights, old_ep, counts_changed);
+    return finish_move(s, key, old_rights, old_ep, counts_changed, test, from, to);
 }
 
 void unmake_move() {

@@ -70,19 +70,39 @@ struct MoveTables {
 
 constexpr MoveTables TABLES;
 
-inline bool same(const Move &m, int from, int to) { return m.from == from && m.to == to; }
+// The killers of the current ply and of two plies up, in the order they are
+// tested, each with its score; taken once per generation. An empty table
+// entry (no_move, a8 to a8) can equal no generated move and is left out.
+struct KillerSet {
+    int count;
+    int from[5], to[5], score[5];
+};
 
-// Score of a move to an empty square: the killers of this ply and of two
-// plies up, else the history counter.
-inline int quiet_score(int from, int to) {
+KillerSet killers;
+
+void load_killers() {
+    killers.count = 0;
     const unsigned p = unsigned(ply);
-    if (p < unsigned(MAX_PLY)) {
-        if (same(mate_killer[p], from, to)) return SCORE_MATE_KILLER;
-        if (same(killer1[p], from, to)) return SCORE_KILLER1;
-        if (p >= 2 && same(killer1[p - 2], from, to)) return SCORE_KILLER1_BEFORE;
-        if (same(killer2[p], from, to)) return SCORE_KILLER2;
-        if (p >= 2 && same(killer2[p - 2], from, to)) return SCORE_KILLER2_BEFORE;
-    }
+    if (p >= unsigned(MAX_PLY)) return;
+    auto take = [](const Move &m, int score) {
+        if (is_no_move(m)) return;
+        killers.from[killers.count] = m.from;
+        killers.to[killers.count] = m.to;
+        killers.score[killers.count] = score;
+        killers.count++;
+    };
+    take(mate_killer[p], SCORE_MATE_KILLER);
+    take(killer1[p], SCORE_KILLER1);
+    if (p >= 2) take(killer1[p - 2], SCORE_KILLER1_BEFORE);
+    take(killer2[p], SCORE_KILLER2);
+    if (p >= 2) take(killer2[p - 2], SCORE_KILLER2_BEFORE);
+}
+
+// Score of a move to an empty square: the first killer it equals (same from
+// and to squares), else the history counter.
+inline int quiet_score(int from, int to) {
+    for (int i = 0; i < killers.count; i++)
+        if (killers.from[i] == from && killers.to[i] == to) return killers.score[i];
     return history[from][to];
 }
 
@@ -189,6 +209,7 @@ inline bool own_pawn_on(int sq, int own) { return sq >= 0 && sq < 64 && piece[sq
 }  // namespace
 
 void add_move(int from, int to, int type, Move *list, int &count) {
+    load_killers();
     int score;
     if (type >= MOVE_PROMO_Q && type <= MOVE_PROMO_N) score = promotion_score(type);
     else if (type < MOVE_NORMAL || type > MOVE_PROMO_N) score = 0;
@@ -215,12 +236,15 @@ int is_bad_capture(int from, int to) {
 int generate_moves(Move *list) {
     int count = 0;
     const int own = side;
-    // The scan stops after the side's last man: pieces, pawns and the king.
-    int left = own == WHITE ? white_pawns + white_knights + white_bishops + white_rooks + white_queens + 1
-                            : black_pawns + black_knights + black_bishops + black_rooks + black_queens + 1;
-    for (int s = 0; s < 64 && left > 0; s++) {
-        if (colour[s] != own) continue;
-        left--;
+    load_killers();
+    // The side's men in square order, a8 first: one pass over the colour
+    // array the compiler can do without a branch per square, then a visit of
+    // the own men only, which ends at the last of them.
+    uint64_t men = 0;
+    for (int s = 0; s < 64; s++) men |= uint64_t(colour[s] == own) << s;
+    while (men) {
+        const int s = __builtin_ctzll(men);
+        men &= men - 1;
         switch (piece[s]) {
         case PAWN:
             if (own == WHITE) white_pawn_moves(list, count, s);
