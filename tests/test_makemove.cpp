@@ -37,7 +37,7 @@ Move find_move(const char *from, const char *to, int type = 0) {
 
 // A refused move changes nothing at all.
 void expect_refused(Move m) {
-    PositionState before, after;
+    SavedPosition before, after;
     capture_state(before);
     EXPECT_EQ(make_move(m), 0);
     capture_state(after);
@@ -49,7 +49,7 @@ void expect_key_of_fresh_setup() {
     char fen[128];
     position_to_fen(fen, sizeof fen);
     uint64_t key = hash_key;
-    PositionState now;
+    SavedPosition now;
     capture_state(now);
     ASSERT_EQ(setup_position(fen), 1) << fen;
     EXPECT_EQ(hash_key, key) << fen;
@@ -138,7 +138,7 @@ TEST_F(MakeMove, CapturingARookOnItsCornerTakesTheRightAway) {
 
 TEST_F(MakeMove, PromotionsAndEnPassantKeepTheCounts) {
     setup_or_fail("1n2k3/P7/8/8/8/8/8/4K3 w - - 0 1");
-    PositionState before;
+    SavedPosition before;
     capture_state(before);
     const int types[4] = {MOVE_PROMO_Q, MOVE_PROMO_R, MOVE_PROMO_B, MOVE_PROMO_N};
     const int pieces[4] = {QUEEN, ROOK, BISHOP, KNIGHT};
@@ -150,7 +150,7 @@ TEST_F(MakeMove, PromotionsAndEnPassantKeepTheCounts) {
         EXPECT_EQ(*piece_counter(WHITE, pieces[k]), 1);
         EXPECT_TRUE(board_is_consistent());
         unmake_move();
-        PositionState after;
+        SavedPosition after;
         capture_state(after);
         EXPECT_EQ(state_difference(before, after), "");
     }
@@ -172,13 +172,13 @@ TEST_F(MakeMove, EveryMoveOfAPositionIsTakenBackExactly) {
     for (const char *fen : fens) {
         setup_or_fail(fen);
         fifty_count = 7;   // as if the game had gone on: quiet moves count on from here
-        PositionState before;
+        SavedPosition before;
         capture_state(before);
         Move list[MAX_MOVES];
         int n = generate_moves(list);
         for (int i = 0; i < n; i++) {
             if (!make_move(list[i])) {
-                PositionState after;
+                SavedPosition after;
                 capture_state(after);
                 EXPECT_EQ(state_difference(before, after), "") << fen << " refused move " << i;
                 continue;
@@ -188,7 +188,7 @@ TEST_F(MakeMove, EveryMoveOfAPositionIsTakenBackExactly) {
             EXPECT_EQ(hash_key, compute_hash_key());
             EXPECT_TRUE(board_is_consistent());
             unmake_move();
-            PositionState after;
+            SavedPosition after;
             capture_state(after);
             EXPECT_EQ(state_difference(before, after), "") << fen << " move " << i;
         }
@@ -242,7 +242,7 @@ TEST_F(MakeMove, Chess960CastlingPathCases) {
             expect_refused(castle);
             continue;
         }
-        PositionState before;
+        SavedPosition before;
         capture_state(before);
         const int s = side;
         ASSERT_EQ(make_move(castle), 1) << c.fen << ": " << c.why;
@@ -257,7 +257,7 @@ TEST_F(MakeMove, Chess960CastlingPathCases) {
         EXPECT_EQ(game_history[0].captured, EMPTY) << c.fen;
         EXPECT_TRUE(board_is_consistent()) << c.fen;
         unmake_move();
-        PositionState after;
+        SavedPosition after;
         capture_state(after);
         EXPECT_EQ(state_difference(before, after), "") << c.fen;
         ASSERT_EQ(make_move(castle), 1);

@@ -7,7 +7,7 @@
 
 #include "board/position.h"
 
-struct PositionState {
+struct SavedPosition {
     int colour[64], piece[64];
     int side, white_king_sq, black_king_sq;
     int counts[10];
@@ -19,7 +19,7 @@ struct PositionState {
     HistoryRecord records[GAME_HISTORY_SIZE];   // the first history_count records
 };
 
-inline void capture_state(PositionState &s) {
+inline void capture_state(SavedPosition &s) {
     memset(&s, 0, sizeof s);
     memcpy(s.colour, colour, sizeof s.colour);
     memcpy(s.piece, piece, sizeof s.piece);
@@ -45,7 +45,7 @@ inline void capture_state(PositionState &s) {
 }
 
 // Empty when equal, else the name of the first variable that differs.
-inline std::string state_difference(const PositionState &a, const PositionState &b) {
+inline std::string state_difference(const SavedPosition &a, const SavedPosition &b) {
 #define KESTRUN_SAME(field) \
     if (memcmp(&a.field, &b.field, sizeof a.field) != 0) return #field;
     KESTRUN_SAME(colour) KESTRUN_SAME(piece) KESTRUN_SAME(side) KESTRUN_SAME(white_king_sq)

@@ -106,7 +106,7 @@ uint64_t checked_walk(int depth, const std::string &fen, int &failures) {
     Move list[MAX_MOVES];
     const int n = generate_moves(list);
     uint64_t leaves = 0;
-    PositionState before, after;
+    SavedPosition before, after;
     capture_state(before);
     for (int i = 0; i < n && failures < 5; i++) {
         if (!make_move(list[i])) {
