@@ -292,35 +292,18 @@ Outcome on_black(const char *) {
     return STAY;
 }
 
-// Seconds with an optional fraction ("0.1", "2", "1.25") as milliseconds.
-bool read_seconds_ms(const char *text, int *ms) {
-    if (*text < '0' || *text > '9') return false;
-    long whole = 0;
-    for (; *text >= '0' && *text <= '9'; text++)
-        if (whole <= MAX_CLOCK_SECONDS) whole = whole * 10 + (*text - '0');
-    long fraction = 0, scale = MS_PER_SECOND;
-    if (*text == '.') {
-        for (text++; *text >= '0' && *text <= '9'; text++) {
-            if (scale == 1) continue;   // below a millisecond
-            scale /= 10;
-            fraction += (*text - '0') * scale;
-        }
-    }
-    if (whole > MAX_CLOCK_SECONDS) whole = MAX_CLOCK_SECONDS;
-    *ms = int(whole * MS_PER_SECOND + fraction);
-    return true;
-}
-
+// level MPS BASE INC. The increment is read as whole seconds: xboard's
+// fractional increments ("0.1") count as 0, so the engine then plans as for a
+// game on one clock and never leans on an increment smaller than a second.
 Outcome on_level(const char *line) {
-    int moves;
-    char base[INPUT_LINE_SIZE], increment[INPUT_LINE_SIZE];
-    int fields = sscanf(line, "level %d %255s %255s", &moves, base, increment);
+    int moves, increment;
+    char base[INPUT_LINE_SIZE];
+    int fields = sscanf(line, "level %d %255s %d", &moves, base, &increment);
     if (fields < 1) return STAY;
     moves = clamp(moves, 0, GAME_HISTORY_SIZE);
     moves_per_control = moves;
     level_moves = moves;
-    int ms;
-    if (fields == 3 && read_seconds_ms(increment, &ms)) increment_ms = ms;
+    if (fields == 3) increment_ms = clamp(increment, -MAX_CLOCK_SECONDS, MAX_CLOCK_SECONDS) * MS_PER_SECOND;
     return STAY;
 }
 
