@@ -324,6 +324,11 @@ int make_move(Move m) {
     return finish_move(s, key, old_rights, old_ep, counts_changed, test, from, to);
 }
 
+int king_in_check() {
+    if (history_count >= GAME_HISTORY_SIZE) return is_attacked(king_square(side), side);
+    return king_safety(side).in_check ? 1 : 0;
+}
+
 void unmake_move() {
     const HistoryRecord &r = game_history[--history_count];
     const int s = 1 - side, e = side;

@@ -13,3 +13,8 @@ int make_move(Move m);
 
 // Takes back the move of the last history record; history_count must be > 0.
 void unmake_move();
+
+// 1 when the side to move is in check (is_attacked on its king), else 0. The
+// answer is remembered for the position, and make_move needs it for every
+// move it plays from there, so a search that asks first pays for it once.
+int king_in_check();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/fen.h"
+#include "board/attack.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/perft.h"
@@ -108,6 +109,10 @@ uint64_t checked_walk(int depth, const std::string &fen, int &failures) {
     uint64_t leaves = 0;
     SavedPosition before, after;
     capture_state(before);
+    if (king_in_check() != is_attacked(side == WHITE ? white_king_sq : black_king_sq, side)) {
+        ADD_FAILURE() << fen << ": remembered check status wrong at ply " << ply;
+        failures++;
+    }
     for (int i = 0; i < n && failures < 5; i++) {
         if (!make_move(list[i])) {
             capture_state(after);
