@@ -125,22 +125,6 @@ int is_attacked(int sq, int defender) {
     return 0;
 }
 
-int is_attacked_through(int sq, int defender, int through) {
-    const int d = TABLES.line[sq][through];
-    if (d < 0) return 0;
-    const int enemy = 1 - defender;
-    const bool *far = d < FIRST_DIAGONAL ? ORTHO_FAR : DIAG_FAR;
-    const int8_t *path = TABLES.ray[sq][d];
-    for (int n = 0, len = TABLES.ray_length[sq][d]; n < len; n++) {
-        const int t = path[n];
-        const int p = piece[t];
-        if (p == EMPTY) continue;
-        // the first man on the line decides; a king or pawn there attacked the square already
-        return far[p] && colour[t] == enemy;
-    }
-    return 0;
-}
-
 uint64_t pinned_men(int sq, int defender) {
     const int enemy = 1 - defender;
     uint64_t pinned = 0;

@@ -7,12 +7,6 @@
 // the square itself does not matter.
 int is_attacked(int sq, int defender);
 
-// 1 when an enemy rook, bishop or queen attacks `sq` along the one line that
-// runs from `sq` through `through` (0 when the two squares share no line).
-// When `sq` was not attacked before a man left `through`, this alone tells
-// whether it is attacked now.
-int is_attacked_through(int sq, int defender, int through);
-
 // The defender's men that stand alone between `sq` and an enemy rook, bishop
 // or queen on the same line, as a set of squares (bit n = square n): a man
 // that leaves the line would expose the square.

@@ -347,7 +347,7 @@ void unmake_move() {
         piece[to] = captured;
         colour[to] = captured == EMPTY ? EMPTY : e;
     }
-    if (piece[from] == KING) set_king_square(s, from);
+    if (piece[from] == KING && colour[from] == s) set_king_square(s, from);
 
     bool counts_changed = false;
     if (captured != EMPTY) {
