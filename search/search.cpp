@@ -1,7 +1,6 @@
 #include "search/search.h"
 
 #include "bitbases/egbb.h"
-#include "board/attack.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "eval/evaluate.h"
@@ -57,7 +56,9 @@ constexpr int FIFTY_MOVE_PLIES = 100;
 // no addition to them or to a move's score can overflow.
 constexpr int HISTORY_CEILING = 1 << 30;
 
-int side_in_check() { return is_attacked(side == WHITE ? white_king_sq : black_king_sq, side); }
+// make_move remembers the answer for the position and needs it for every move
+// it plays from there, so asking through it costs the attack test only once.
+int side_in_check() { return king_in_check(); }
 
 void note_alpha_raise(const Move &m, int plies) {
     int &h = history[m.from][m.to];
