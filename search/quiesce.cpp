@@ -161,7 +161,7 @@ static bool victim_can_close(int delta, int enemy) {
 }
 
 int quiesce(int alpha, int beta) {
-    if (node_count % poll_interval == 0) check_interrupt(alpha);
+    if (poll_due()) check_interrupt(alpha);
     if (stop_request) return 0;
     pv_length[ply] = ply;
     if (ply > QUIESCE_MAX_PLY) return evaluate(alpha, beta);

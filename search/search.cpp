@@ -131,7 +131,7 @@ static void unmake_null_move() {
 // Re-searches a null-move cut-off without the null move, at reduced depth, to
 // catch zugzwang. Updates no killer or history and stores nothing.
 static int verify_null_cut(int alpha, int beta, int depth) {
-    if (node_count % poll_interval == 0) check_interrupt(alpha);
+    if (poll_due()) check_interrupt(alpha);
     if (stop_request) return 0;
     pv_length[ply] = ply;
     if (ply > MAX_SEARCH_PLY) return evaluate(alpha, beta);
@@ -190,7 +190,7 @@ static int extension(const Move &m, bool pv_node, bool in_check, int mate_threat
 }
 
 int search(int alpha, int beta, int depth, int allow_null) {
-    if (node_count % poll_interval == 0) check_interrupt(alpha);
+    if (poll_due()) check_interrupt(alpha);
     if (stop_request) return 0;
     if (alpha > HIGHEST_REAL_SCORE) return alpha;
     const bool in_check = side_in_check();

@@ -20,7 +20,7 @@ int increment_ms;        // increment per move
 int level_moves;         // moves per control of the last level command
 
 int64_t node_count;                       // moves made in this search
-int poll_interval = 65536;                // check_interrupt runs when node_count is a multiple of it
+int poll_interval = 65536;                // a power of two: check_interrupt runs at its multiples of node_count
 int iteration_depth = 1;                  // iteration being searched
 int iteration_score[MAX_ITERATION + 2];   // best score of the last pass of each iteration
 

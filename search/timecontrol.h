@@ -58,3 +58,8 @@ int clock_cap_reached();
 
 // Called every poll_interval nodes with the node's alpha; may set stop_request.
 void check_interrupt(int alpha);
+
+// The searches poll when node_count is a multiple of poll_interval. The
+// intervals are powers of two, so a mask does what a 64-bit division would
+// at every node.
+inline bool poll_due() { return (uint64_t(node_count) & uint64_t(poll_interval - 1)) == 0; }
