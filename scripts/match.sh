@@ -118,7 +118,8 @@ make_openings() {   # instance number, file
 }
 
 # ---- run the instances ----
-echo "Kestrun vs $opponent: $games games, tc ${tc}${mps:+ / $mps moves}${mps:-+$inc}, $variant$( ((ponder)) && echo ', pondering'), $parallel at a time; logs in $out"
+if [[ -n "$mps" ]]; then clock_text="$mps moves in $tc"; else clock_text="$tc + $inc s"; fi
+echo "Kestrun vs $opponent: $games games, $clock_text, $variant$( ((ponder)) && echo ', pondering'), $parallel at a time; logs in $out"
 pids=()
 for ((i = 1; i <= parallel; i++)); do
   n=$((games / parallel + (i <= games % parallel ? 1 : 0)))
