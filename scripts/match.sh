@@ -18,11 +18,16 @@
 #     --rundir DIR      Kestrun's working directory (default ./run, laid out by prepare-rundir.sh)
 #     --out DIR         where games, debug logs and engine logs are kept (default: a new temp dir)
 #     --seed N          choice of openings (default: from the clock)
+#     --judge DIR       only report on the games of an earlier run kept in DIR
 #
 # Exit status: 0 when Kestrun made no fault, 1 when it did, 2 when the match
 # could not be run.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+
+# Everything runs from main, at the bottom: bash has then read the whole file
+# before it starts, so editing the script cannot upset a match in progress.
+main() {
 
 opponent=fairymax
 games=4
@@ -36,8 +41,8 @@ engine=
 rundir=
 out=
 seed=$(date +%s)
+judge_only=
 
-usage() { sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 while (($#)); do
   case "$1" in
     --opponent) opponent=$2; shift 2 ;;
@@ -52,10 +57,20 @@ while (($#)); do
     --rundir) rundir=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
     --seed) seed=$2; shift 2 ;;
+    --judge) judge_only=$2; shift 2 ;;
     -h|--help) usage ;;
     *) echo "match.sh: unknown option $1" >&2; usage ;;
   esac
 done
+if [[ -n "$judge_only" ]]; then
+  out=$(cd "$judge_only" && pwd) || exit 2
+  parallel=$(ls -d "$out"/instance-* 2>/dev/null | wc -l)
+  ((parallel > 0)) || { echo "match.sh: no instance-* directories in $out" >&2; exit 2; }
+  games=$(cat "$out/games-planned" 2>/dev/null || echo 0)
+  opponent=$(cat "$out/opponent" 2>/dev/null || echo opponent)
+  judge
+  return
+fi
 [[ "$games" =~ ^[0-9]+$ && "$games" -ge 1 ]] || { echo "match.sh: --games needs a positive number" >&2; exit 2; }
 [[ "$parallel" =~ ^[0-9]+$ && "$parallel" -ge 1 ]] || { echo "match.sh: --parallel needs a positive number" >&2; exit 2; }
 ((parallel > games)) && parallel=$games
@@ -68,10 +83,10 @@ case "$opponent" in
   fairymax) opponent_cmd="sh -c \"grep --line-buffered -v '^computer\$' | exec /usr/games/fairymax\"" ;;   # fairymax dies on 'computer'
   phalanx) opponent_cmd="/usr/games/phalanx" ;;
   sjaakii) opponent_cmd="/usr/games/sjaakii" ;;
-  stockfish) opponent_cmd="polyglot -noini -ec /usr/games/stockfish -uci Threads=1" ;;
+  stockfish) opponent_cmd="/usr/games/polyglot -noini -ec /usr/games/stockfish -uci Threads=1" ;;
   sjeng) opponent_cmd="/usr/games/sjeng" ;;
   hoichess) opponent_cmd="/usr/games/hoichess -x" ;;
-  gnuchess) opponent_cmd="polyglot -noini -ec \"/usr/games/gnuchess -u\"" ;;
+  gnuchess) opponent_cmd="/usr/games/polyglot -noini -ec \"/usr/games/gnuchess -u\"" ;;
   *) echo "match.sh: unknown opponent $opponent" >&2; exit 2 ;;
 esac
 if [[ "$variant" == fischerandom && "$opponent" != sjaakii && "$opponent" != stockfish ]]; then
@@ -92,6 +107,8 @@ rundir=$(cd "$rundir" && pwd)
 [[ -n "$out" ]] || out=$(mktemp -d "${TMPDIR:-/tmp}/kestrun-match-XXXXXX")
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
+echo "$games" > "$out/games-planned"
+echo "$opponent" > "$out/opponent"
 
 clock=(-tc "$tc")
 if [[ -n "$mps" ]]; then clock+=(-mps "$mps"); else clock+=(-inc "$inc"); fi
@@ -146,8 +163,11 @@ for ((i = 1; i <= parallel; i++)); do
   sleep 1   # xvfb-run -a picks a free display; let each take its own before the next looks
 done
 for pid in "${pids[@]}"; do wait "$pid"; done
+judge
+}
 
-# ---- judge ----
+# Reads the games, logs and exit statuses in $out; prints the score and the faults.
+judge() {
 report="$out/report.txt"
 : > "$report"
 faults=0
@@ -240,5 +260,11 @@ fi
 points=$((2 * wins + draws))
 note "Score of Kestrun vs $opponent: +$wins =$draws -$losses, $((points / 2))$( ((points % 2)) && echo .5)/$played"
 note "Kestrun faults: $faults"
-((faults == 0)) || exit 1
-exit 0
+((faults == 0)) || return 1
+return 0
+}
+
+usage() { sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+
+main "$@"
+exit $?
