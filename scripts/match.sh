@@ -89,6 +89,11 @@ case "$opponent" in
   gnuchess) opponent_cmd="/usr/games/polyglot -noini -ec \"/usr/games/gnuchess -u\"" ;;
   *) echo "match.sh: unknown opponent $opponent" >&2; exit 2 ;;
 esac
+opponent_binary=/usr/games/$opponent
+[[ "$opponent" == stockfish || "$opponent" == gnuchess ]] && opponent_binary=/usr/games/polyglot
+for binary in "$opponent_binary" "/usr/games/$opponent"; do
+  [[ -x "$binary" ]] || { echo "match.sh: $binary is missing (apt-get install $(basename "$binary"))" >&2; exit 2; }
+done
 if [[ "$variant" == fischerandom && "$opponent" != sjaakii && "$opponent" != stockfish ]]; then
   echo "match.sh: $opponent does not play fischerandom; use sjaakii or stockfish" >&2
   exit 2
@@ -266,5 +271,4 @@ return 0
 
 usage() { sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 
-main "$@"
-exit $?
+main "$@"; exit $?   # one line: bash has read the exit before main runs
