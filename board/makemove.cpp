@@ -169,37 +169,52 @@ enum KingTest {
 // Steps shared by every move once the men stand on their new squares: the
 // side to move changes, the legality test, and the key's side, en-passant and
 // castling parts.
-inline int finish_move(int s, uint64_t key, int old_rights, int old_ep, bool counts_changed, KingTest test,
-                       int from, int to) {
+inline int finish_move(int s, uint64_t key, int old_rights, int old_ep, KingTest test, int from, int to) {
     const int e = 1 - s;
     ply++;
     history_count++;
     side = e;
-    const int king = king_square(s);
-    int attacked = 0;
-    if (test == FULL_TEST) attacked = is_attacked(king, s);
-    else if (test == PIN_TEST) attacked = line_direction(king, to) != line_direction(king, from);
+    if (test != NO_TEST) {
+        const int king = king_square(s);
+        const int attacked =
+            test == FULL_TEST ? is_attacked(king, s) : line_direction(king, to) != line_direction(king, from);
 #ifdef KESTRUN_CHECKS
-    if (attacked != is_attacked(king, s)) {
-        fprintf(stderr, "short legality test disagrees with the full one\n");
+        if (attacked != is_attacked(king, s)) {
+            fprintf(stderr, "short legality test disagrees with the full one\n");
+            abort();
+        }
+#endif
+        if (attacked) {
+            unmake_move();
+            return 0;
+        }
+    }
+#ifdef KESTRUN_CHECKS
+    if (test == NO_TEST && is_attacked(king_square(s), s)) {
+        fprintf(stderr, "a move make took for safe exposed its king\n");
         abort();
     }
 #endif
-    if (attacked) {
-        unmake_move();
-        return 0;
-    }
-    // the new position starts with nothing remembered about its king
-    if (history_count < GAME_HISTORY_SIZE) safety[history_count].key = 0;
     key ^= zobrist_side[s] ^ zobrist_side[e];
     if (old_ep != -1) key ^= zobrist_ep[old_ep];
     if (ep_square != -1) key ^= zobrist_ep[ep_square];
     if (castle_rights != old_rights) key ^= zobrist_castle[old_rights] ^ zobrist_castle[castle_rights];
     hash_key = key;
-    // the sums always equal the formula of the counts; only a change of counts can move them
-    if (counts_changed) update_material();
     check_consistency("make_move");
     return 1;
+}
+
+// The material sums follow the counts: a man of kind k of colour c comes or goes.
+constexpr int MATERIAL_OF[6] = {100, 315, 320, 500, 950, 0};
+inline void material_change(int c, int kind, int sign) {
+    const int v = sign * MATERIAL_OF[kind];
+    if (kind == PAWN) {
+        if (c == WHITE) white_pawn_material += v;
+        else black_pawn_material += v;
+    } else {
+        if (c == WHITE) white_piece_material += v;
+        else black_piece_material += v;
+    }
 }
 
 inline void write_record(const Move &m, int captured) {
@@ -260,7 +275,7 @@ int make_castle(const Move &m) {
         key ^= zobrist_piece[s][ROOK][rook.from] ^ zobrist_piece[s][ROOK][rook.to];
     }
     key ^= zobrist_piece[s][KING][g];
-    return finish_move(s, key, old_rights, old_ep, false, FULL_TEST, k, g);
+    return finish_move(s, key, old_rights, old_ep, FULL_TEST, k, g);
 }
 
 }  // namespace
@@ -298,11 +313,12 @@ int make_move(Move m) {
     fifty_count = (captured != EMPTY || mover == PAWN) ? 0 : fifty_count + 1;
     if (mover == KING) set_king_square(s, to);
 
-    bool counts_changed = false;
+    // Counts change only by captures and promotions, and the material sums
+    // with them, so that they always equal the formula of the counts.
     if (captured != EMPTY) {
         key ^= zobrist_piece[e][captured][to];
         --*COUNTER[e][captured];
-        counts_changed = true;
+        material_change(e, captured, -1);
     }
     if (type >= MOVE_EP) {   // the rare types: en passant, double step, promotions
         if (is_promotion(type)) {
@@ -310,18 +326,19 @@ int make_move(Move m) {
             piece[to] = promoted;
             --*COUNTER[s][PAWN];
             ++*COUNTER[s][promoted];
-            counts_changed = true;
+            material_change(s, PAWN, -1);
+            material_change(s, promoted, 1);
         } else if (type == MOVE_EP) {
             const int victim = s == WHITE ? to + 8 : to - 8;   // the pawn that passed the square
             piece[victim] = EMPTY;
             colour[victim] = EMPTY;
             key ^= zobrist_piece[e][PAWN][victim];
             --*COUNTER[e][PAWN];
-            counts_changed = true;
+            material_change(e, PAWN, -1);
         }
     }
     key ^= zobrist_piece[s][piece[to]][to];
-    return finish_move(s, key, old_rights, old_ep, counts_changed, test, from, to);
+    return finish_move(s, key, old_rights, old_ep, test, from, to);
 }
 
 int king_in_check() {
@@ -349,23 +366,24 @@ void unmake_move() {
     }
     if (piece[from] == KING && colour[from] == s) set_king_square(s, from);
 
-    bool counts_changed = false;
     if (captured != EMPTY) {
         ++*COUNTER[e][captured];
-        counts_changed = true;
+        material_change(e, captured, 1);
     }
     if (type >= MOVE_CASTLE && type != MOVE_DOUBLE) {
         if (is_promotion(type)) {
-            --*COUNTER[s][piece[from]];
+            const int promoted = piece[from];
+            --*COUNTER[s][promoted];
             ++*COUNTER[s][PAWN];
+            material_change(s, promoted, -1);
+            material_change(s, PAWN, 1);
             piece[from] = PAWN;
-            counts_changed = true;
         } else if (type == MOVE_EP) {
             const int victim = s == WHITE ? to + 8 : to - 8;
             piece[victim] = PAWN;
             colour[victim] = e;
             ++*COUNTER[e][PAWN];
-            counts_changed = true;
+            material_change(e, PAWN, 1);
         } else if (type == MOVE_CASTLE) {
             const int rook_from = castle_rook_origin[history_count];
             if (rook_from != NO_SQUARE) {
@@ -379,6 +397,5 @@ void unmake_move() {
             }
         }
     }
-    if (counts_changed) update_material();
     check_consistency("unmake_move");
 }

@@ -4,21 +4,31 @@
 # positions in the same run as the target (ratio kestrun/sjeng, target >= 1.0)
 # and stockfish's perft for reference (it counts the last ply in bulk without
 # making the moves, so it is no like-for-like peer).
-# Usage: scripts/bench-perft.sh [--pgo] [--suites]
-#   --pgo     measure the profile-guided build (scripts/build-pgo.sh) instead of build/release
-#   --suites  also run every position of the perft suites to the deepest depth
-#             they list (depth 5 or 6; a few minutes) and check every count
+# Usage: scripts/bench-perft.sh [--pgo] [--suites] [--rounds N]
+#   --pgo       measure the profile-guided build (scripts/build-pgo.sh) instead of build/release
+#   --suites    also run every position of the perft suites to the deepest depth
+#               they list (depth 5 or 6; under a minute) and check every count
+#   --rounds N  time every run N times, kestrun and sjeng in turn, and keep
+#               each one's best (default 3), so that a burst of load on a
+#               shared machine does not decide the ratio
 # Figures vary with the machine's load: compare the ratios of one run.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 use_pgo=0
 suites=0
-for arg in "$@"; do
-    case "$arg" in
+rounds=3
+while [ $# -gt 0 ]; do
+    case "$1" in
     --pgo) use_pgo=1 ;;
     --suites) suites=1 ;;
-    *) echo "usage: $0 [--pgo] [--suites]" >&2; exit 2 ;;
+    --rounds)
+        rounds=${2:-}
+        shift
+        case "$rounds" in '' | *[!0-9]* | 0) echo "--rounds needs a positive number" >&2; exit 2 ;; esac
+        ;;
+    *) echo "usage: $0 [--pgo] [--suites] [--rounds N]" >&2; exit 2 ;;
     esac
+    shift
 done
 if [ "$use_pgo" = 1 ]; then
     dir=$("$top/scripts/build-pgo.sh")
@@ -70,14 +80,23 @@ report() {   # engine name depth expected "leaves seconds"
         "$1" "$2" "$3" "$leaves" "$secs" "$(rate "$leaves" "$secs")" "$mark"
 }
 
-echo "== perft speed ($(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg))"
-k_start=$(kestrun_perft 6 "$START")
-k_kiwi=$(kestrun_perft 5 "$KIWIPETE")
+# of two "leaves seconds" results the faster one (an empty one loses)
+best() {
+    if [ -z "$1" ]; then echo "$2"; return; fi
+    awk -v a="$1" -v b="$2" 'BEGIN { split(a, x, " "); split(b, y, " "); print (y[2] != "" && y[2] < x[2]) ? b : a }'
+}
+
+echo "== perft speed ($(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg), best of $rounds)"
+k_start="" k_kiwi="" s_start="" s_kiwi=""
+for _ in $(seq "$rounds"); do
+    k_start=$(best "$k_start" "$(kestrun_perft 6 "$START")")
+    [ -x "$sjeng" ] && s_start=$(best "$s_start" "$(sjeng_perft 6 "$START")")
+    k_kiwi=$(best "$k_kiwi" "$(kestrun_perft 5 "$KIWIPETE")")
+    [ -x "$sjeng" ] && s_kiwi=$(best "$s_kiwi" "$(sjeng_perft 5 "$KIWIPETE")")
+done
 report kestrun "start position" 6 119060324 "$k_start"
 report kestrun Kiwipete 5 193690690 "$k_kiwi"
 if [ -x "$sjeng" ]; then
-    s_start=$(sjeng_perft 6 "$START")
-    s_kiwi=$(sjeng_perft 5 "$KIWIPETE")
     report sjeng "start position" 6 119060324 "$s_start"
     report sjeng Kiwipete 5 193690690 "$s_kiwi"
 else
