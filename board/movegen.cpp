@@ -7,6 +7,11 @@
 
 #include "search/ordering.h"
 
+// The generator's helpers are forced inline so that the count and the list
+// pointer live in registers, and the list is declared not to overlap the
+// board, which the compiler could not know otherwise.
+#define GENERATOR_STEP inline __attribute__((always_inline))
+
 namespace {
 
 constexpr int WHITE_PAWN_START_ROW = 6;   // the 2nd rank
@@ -103,7 +108,7 @@ void load_killers() {
 
 // Score of a move to an empty square: the first killer it equals (same from
 // and to squares), else the history counter.
-inline int quiet_score(int from, int to) {
+GENERATOR_STEP int quiet_score(int from, int to) {
     for (int i = 0; i < killers.count; i++)
         if (killers.from[i] == from && killers.to[i] == to) return killers.score[i];
     return history[from][to];
@@ -111,7 +116,7 @@ inline int quiet_score(int from, int to) {
 
 // Score of a move onto an occupied square: most valuable victim first, least
 // valuable attacker next; captures that hand material to a pawn go last.
-inline int capture_score(int from, int to) {
+GENERATOR_STEP int capture_score(int from, int to) {
     const int victim = piece[to], attacker = piece[from];
     if (is_bad_capture(from, to)) return piece_value[victim] - piece_value[attacker] - BAD_CAPTURE_PENALTY;
     return SCORE_GOOD_CAPTURE + 100 * victim - attacker;
@@ -126,7 +131,7 @@ inline int promotion_score(int type) {
     }
 }
 
-inline void push(Move *list, int &count, int from, int to, int type, int score) {
+GENERATOR_STEP void push(Move *__restrict list, int &count, int from, int to, int type, int score) {
     Move &m = list[count++];
     m.from = from;
     m.to = to;
@@ -134,16 +139,16 @@ inline void push(Move *list, int &count, int from, int to, int type, int score) 
     m.score = score;
 }
 
-inline void push_quiet(Move *list, int &count, int from, int to, int type) {
+GENERATOR_STEP void push_quiet(Move *__restrict list, int &count, int from, int to, int type) {
     push(list, count, from, to, type, quiet_score(from, to));
 }
 
-inline void push_capture(Move *list, int &count, int from, int to) {
+GENERATOR_STEP void push_capture(Move *__restrict list, int &count, int from, int to) {
     push(list, count, from, to, MOVE_NORMAL, capture_score(from, to));
 }
 
 // the four promotions of one pawn move, queen first
-inline void push_promotions(Move *list, int &count, int from, int to) {
+GENERATOR_STEP void push_promotions(Move *__restrict list, int &count, int from, int to) {
     push(list, count, from, to, MOVE_PROMO_Q, SCORE_PROMO_Q);
     push(list, count, from, to, MOVE_PROMO_R, SCORE_PROMO_R);
     push(list, count, from, to, MOVE_PROMO_B, SCORE_PROMO_B);
@@ -151,13 +156,13 @@ inline void push_promotions(Move *list, int &count, int from, int to) {
 }
 
 // A target is open when it holds no man of the side to move.
-inline void step_to(Move *list, int &count, int from, int to, int own) {
+GENERATOR_STEP void step_to(Move *__restrict list, int &count, int from, int to, int own) {
     const int c = colour[to];
     if (c == EMPTY) push_quiet(list, count, from, to, MOVE_NORMAL);
     else if (c != own) push_capture(list, count, from, to);
 }
 
-inline void slide(Move *list, int &count, int from, int first_dir, int last_dir, int own) {
+GENERATOR_STEP void slide(Move *__restrict list, int &count, int from, int first_dir, int last_dir, int own) {
     for (int d = first_dir; d < last_dir; d++) {
         const int8_t *path = TABLES.ray[from][d];
         for (int n = 0, len = TABLES.ray_length[from][d]; n < len; n++) {
@@ -173,7 +178,7 @@ inline void slide(Move *list, int &count, int from, int first_dir, int last_dir,
     }
 }
 
-void white_pawn_moves(Move *list, int &count, int s) {
+GENERATOR_STEP void white_pawn_moves(Move *__restrict list, int &count, int s) {
     const int f = file_of(s);
     if (row_of(s) == WHITE_PROMOTION_FROM_ROW) {
         if (f > 0 && colour[s - 9] == BLACK) push_promotions(list, count, s, s - 9);
@@ -190,7 +195,7 @@ void white_pawn_moves(Move *list, int &count, int s) {
     }
 }
 
-void black_pawn_moves(Move *list, int &count, int s) {
+GENERATOR_STEP void black_pawn_moves(Move *__restrict list, int &count, int s) {
     const int f = file_of(s);
     if (row_of(s) == BLACK_PROMOTION_FROM_ROW) {
         if (f > 0 && colour[s + 7] == WHITE) push_promotions(list, count, s, s + 7);
@@ -252,7 +257,7 @@ int is_bad_capture(int from, int to) {
     return 0;
 }
 
-int generate_moves(Move *list) {
+int generate_moves(Move *__restrict list) {
     int count = 0;
     const int own = side;
     load_killers();
