@@ -399,3 +399,25 @@ void unmake_move() {
     }
     check_consistency("unmake_move");
 }
+
+void make_null_move() {
+    write_record(no_move, EMPTY);
+    if (ep_square != -1) hash_key ^= zobrist_ep[ep_square];
+    hash_key ^= zobrist_side[side] ^ zobrist_side[1 - side];
+    fifty_count++;
+    ply++;
+    history_count++;
+    ep_square = -1;
+    side = 1 - side;
+}
+
+void unmake_null_move() {
+    history_count--;
+    const HistoryRecord &r = game_history[history_count];
+    hash_key = r.hash_key;
+    ep_square = r.ep_square;
+    castle_rights = r.castle_rights;
+    fifty_count = r.fifty_count;
+    side = 1 - side;
+    ply--;
+}

@@ -18,3 +18,9 @@ void unmake_move();
 // answer is remembered for the position, and make_move needs it for every
 // move it plays from there, so a search that asks first pays for it once.
 int king_in_check();
+
+// Passing the move to the other side (the search's null move): pushes a record
+// with no_move so that unmake_null_move can restore key, en-passant square,
+// castling rights and fifty counter. The caller makes sure the history has room.
+void make_null_move();
+void unmake_null_move();

@@ -100,34 +100,6 @@ static int bitbase_probe_allowed(int men) {
     return (bitbase_load_type > 0 && men <= BITBASE_FEW_MEN) || bitbase_load_type == BITBASE_LOAD_ALL;
 }
 
-static void make_null_move() {
-    HistoryRecord &r = game_history[history_count];
-    r.move = no_move;
-    r.captured = EMPTY;
-    r.castle_rights = castle_rights;
-    r.ep_square = ep_square;
-    r.fifty_count = fifty_count;
-    r.hash_key = hash_key;
-    if (ep_square != -1) hash_key ^= zobrist_ep[ep_square];
-    hash_key ^= zobrist_side[side] ^ zobrist_side[1 - side];
-    fifty_count++;
-    ply++;
-    history_count++;
-    ep_square = -1;
-    side = 1 - side;
-}
-
-static void unmake_null_move() {
-    history_count--;
-    const HistoryRecord &r = game_history[history_count];
-    hash_key = r.hash_key;
-    ep_square = r.ep_square;
-    castle_rights = r.castle_rights;
-    fifty_count = r.fifty_count;
-    side = 1 - side;
-    ply--;
-}
-
 // Re-searches a null-move cut-off without the null move, at reduced depth, to
 // catch zugzwang. Updates no killer or history and stores nothing.
 static int verify_null_cut(int alpha, int beta, int depth) {
