@@ -16,16 +16,8 @@ constexpr int doubled_penalty[64] = {
      0,   0,   0,   0,   0,   0,   0,   0,   // rank 1
 };
 
-constexpr int isolated_penalty[64] = {
-     0,   0,   0,   0,   0,   0,   0,   0,   // rank 8
-     8,   8,   8,  10,  10,   8,   8,   8,
-     8,   8,   8,  10,  10,   8,   8,   8,
-     8,   8,   8,  10,  10,   8,   8,   8,
-     8,   8,   8,  10,  10,   8,   8,   8,
-     8,   8,   8,  10,  10,   8,   8,   8,
-     8,   8,   8,  10,  10,   8,   8,   8,
-     0,   0,   0,   0,   0,   0,   0,   0,   // rank 1
-};
+// An isolated pawn costs what a doubled one does, square by square.
+constexpr const int (&isolated_penalty)[64] = doubled_penalty;
 
 constexpr int backward_penalty[64] = {
      0,   0,   0,   0,   0,   0,   0,   0,   // rank 8
