@@ -116,7 +116,7 @@ fi
 
 if [ "$suites" = 1 ]; then
     echo "== perft suites at their deepest listed depth"
-    data="$top/../shared/data/perft"
+    data="$top/tests/data/perft"
     positions=0
     wrong=0
     t0=$(now)

@@ -121,12 +121,13 @@ ponder_flag=-xponder
 ((ponder)) && ponder_flag=-ponder
 
 # Openings for ordinary chess: each instance plays its own shuffled selection
-# of the ECO lines, every opening twice with the colours reversed.
-eco=/usr/share/pgn-extract/eco.pgn
+# of the default book's source lines (CC0), every opening twice with the
+# colours reversed.
+openings="$top/data/book/openings.pgn"
 make_openings() {   # instance number, file
   awk -v seed="$((seed + $1))" '
     BEGIN { srand(seed) }
-    /^\[ECO / { record = ""; movetext = ""; inside = 1 }
+    /^\[Event / { record = ""; movetext = ""; inside = 1 }
     inside { record = record $0 "\n"; if ($0 !~ /^\[/) movetext = movetext " " $0 }
     inside && /\*[[:space:]]*$/ {
       inside = 0
@@ -136,7 +137,7 @@ make_openings() {   # instance number, file
       for (i = n; i > 1; i--) { j = int(rand() * i) + 1; t = games[i]; games[i] = games[j]; games[j] = t }
       for (i = 1; i <= n; i++) printf "%s\n", games[i]
     }
-  ' "$eco" > "$2"
+  ' "$openings" > "$2"
 }
 
 # ---- run the instances ----
@@ -150,7 +151,7 @@ for ((i = 1; i <= parallel; i++)); do
   extra=()
   if [[ "$variant" == fischerandom ]]; then
     extra+=(-variant fischerandom)
-  elif [[ -r "$eco" ]]; then
+  elif [[ -r "$openings" ]]; then
     make_openings "$i" "$dir/openings.pgn"
     extra+=(-lgf "$dir/openings.pgn" -lgi -2)
   fi

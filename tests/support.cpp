@@ -39,6 +39,32 @@ void write_file(const std::string &path, const std::string &content) {
     out << content;
 }
 
+namespace {
+
+void report_unreadable(const std::string &path) { ADD_FAILURE() << "cannot read the data file " << path; }
+
+}  // namespace
+
+std::string data_path(const std::string &path_in_repository) {
+    std::string path = std::string(KESTRUN_SOURCE_DIR) + "/" + path_in_repository;
+    if (access(path.c_str(), R_OK) != 0) report_unreadable(path);
+    return path;
+}
+
+std::ifstream open_data_file(const std::string &path_in_repository) {
+    std::string path = std::string(KESTRUN_SOURCE_DIR) + "/" + path_in_repository;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) report_unreadable(path);
+    return in;
+}
+
+std::string read_data_file(const std::string &path_in_repository) {
+    std::ifstream in = open_data_file(path_in_repository);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
 std::string read_file(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;

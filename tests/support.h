@@ -1,6 +1,7 @@
 // Shared helpers for the unit tests.
 #pragma once
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,14 @@ RunResult run_program(const std::string &program, const std::string &args, const
 
 // A fresh empty directory under the system's temporary directory.
 std::string make_temp_dir();
+
+// The project's data files (the test sets under tests/, the shipped book under
+// data/) are reached through these, by their path from the top of the
+// repository. A file that cannot be read fails the running test with its name,
+// rather than leaving the test to fail later on an empty result.
+std::string data_path(const std::string &path_in_repository);
+std::ifstream open_data_file(const std::string &path_in_repository);
+std::string read_data_file(const std::string &path_in_repository);
 
 void write_file(const std::string &path, const std::string &content);
 std::string read_file(const std::string &path);

@@ -17,14 +17,10 @@
 
 namespace {
 
-const std::string R1 = book_data("random1.bin");
-const std::string R2 = book_data("random2.bin");
-const std::string MAIN = book_data("mainbook.bin");
-const std::string TOUR = book_data("tourbook.bin");
-
 void load_test_set(bool with_tour) {
     engine_init();
-    ASSERT_EQ(load_rebel_book_files(R1.c_str(), R2.c_str(), MAIN.c_str(), with_tour ? TOUR.c_str() : ""),
+    ASSERT_EQ(load_rebel_book_files(r1_path().c_str(), r2_path().c_str(), mainbook_path().c_str(),
+                                    with_tour ? tourbook_path().c_str() : ""),
               with_tour ? BOOK_STATE_LOADED : BOOK_STATE_NO_TOURBOOK);
 }
 
@@ -47,26 +43,26 @@ TEST(BookLoad, StatesAndLines) {
     std::string empty = dir + "/empty.bin";
     std::string short_table = dir + "/short.bin";
     write_file(empty, "");
-    write_file(short_table, read_file(R1).substr(0, RANDOM_TABLE_BYTES - 1));
+    write_file(short_table, read_file(r1_path()).substr(0, RANDOM_TABLE_BYTES - 1));
     struct Case {
         std::string r1, r2, main, tour;
         int state;
         int loaded;
     };
     const Case cases[] = {
-        {dir + "/none1.bin", R2, MAIN, TOUR, BOOK_STATE_NO_RANDOM_TABLES, 0},
-        {R1, dir + "/none2.bin", MAIN, TOUR, BOOK_STATE_NO_RANDOM_TABLES, 0},
-        {R1, R2, "", TOUR, BOOK_STATE_NO_MAINBOOK, 0},
-        {R1, R2, dir + "/nomain.bin", TOUR, BOOK_STATE_NO_MAINBOOK, 0},
-        {R1, R2, empty, TOUR, BOOK_STATE_ERROR, 0},
-        {R1, R2, MAIN, "", BOOK_STATE_NO_TOURBOOK, 1},
-        {R1, R2, MAIN, dir + "/notour.bin", BOOK_STATE_NO_TOURBOOK, 1},
-        {R1, R2, MAIN, empty, BOOK_STATE_NO_TOURBOOK, 1},
-        {R1, R2, MAIN, TOUR, BOOK_STATE_LOADED, 1},
+        {dir + "/none1.bin", r2_path(), mainbook_path(), tourbook_path(), BOOK_STATE_NO_RANDOM_TABLES, 0},
+        {r1_path(), dir + "/none2.bin", mainbook_path(), tourbook_path(), BOOK_STATE_NO_RANDOM_TABLES, 0},
+        {r1_path(), r2_path(), "", tourbook_path(), BOOK_STATE_NO_MAINBOOK, 0},
+        {r1_path(), r2_path(), dir + "/nomain.bin", tourbook_path(), BOOK_STATE_NO_MAINBOOK, 0},
+        {r1_path(), r2_path(), empty, tourbook_path(), BOOK_STATE_ERROR, 0},
+        {r1_path(), r2_path(), mainbook_path(), "", BOOK_STATE_NO_TOURBOOK, 1},
+        {r1_path(), r2_path(), mainbook_path(), dir + "/notour.bin", BOOK_STATE_NO_TOURBOOK, 1},
+        {r1_path(), r2_path(), mainbook_path(), empty, BOOK_STATE_NO_TOURBOOK, 1},
+        {r1_path(), r2_path(), mainbook_path(), tourbook_path(), BOOK_STATE_LOADED, 1},
         // tables that cannot match any position are a load error, not a loaded book
-        {short_table, R2, MAIN, TOUR, BOOK_STATE_ERROR, 0},
-        {R1, short_table, MAIN, TOUR, BOOK_STATE_ERROR, 0},
-        {R2, R1, MAIN, TOUR, BOOK_STATE_ERROR, 0},
+        {short_table, r2_path(), mainbook_path(), tourbook_path(), BOOK_STATE_ERROR, 0},
+        {r1_path(), short_table, mainbook_path(), tourbook_path(), BOOK_STATE_ERROR, 0},
+        {r2_path(), r1_path(), mainbook_path(), tourbook_path(), BOOK_STATE_ERROR, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.r1 + " " + c.r2 + " " + c.main + " " + c.tour);
@@ -89,19 +85,19 @@ TEST(BookLoad, ReadsTheWorkingDirectoryAndPrintsOneLine) {
     engine_init();
     std::string dir = make_temp_dir();
     ASSERT_EQ(chdir(dir.c_str()), 0);
-    snprintf(mainbook_name, sizeof mainbook_name, "%s", MAIN.c_str());
+    snprintf(mainbook_name, sizeof mainbook_name, "%s", mainbook_path().c_str());
     snprintf(tourbook_name, sizeof tourbook_name, "%s", "");
     testing::internal::CaptureStdout();
     load_rebel_book();
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Missing obliged file(s)random1.bin and/or random2.bin. Rebel book not loaded!\n");
-    write_file(dir + "/random1.bin", read_file(R1));
-    write_file(dir + "/random2.bin", read_file(R2));
+    write_file(dir + "/random1.bin", read_file(r1_path()));
+    write_file(dir + "/random2.bin", read_file(r2_path()));
     testing::internal::CaptureStdout();
     load_rebel_book();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Rebel book loaded but tourbook is missed, using only mainbook\n");
     EXPECT_EQ(book_loaded, 1);
-    snprintf(tourbook_name, sizeof tourbook_name, "%s", TOUR.c_str());
+    snprintf(tourbook_name, sizeof tourbook_name, "%s", tourbook_path().c_str());
     testing::internal::CaptureStdout();
     load_rebel_book();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Rebel book loaded!\n");
@@ -111,7 +107,7 @@ TEST(BookLoad, ReadsTheWorkingDirectoryAndPrintsOneLine) {
 TEST(BookLoad, TablesAreLittleEndianAndGiveTheStartKey) {
     load_test_set(true);
     // the first bytes of random1.bin are a7 13 96 8b, of random2.bin ...
-    std::string raw1 = read_file(R1), raw2 = read_file(R2);
+    std::string raw1 = read_file(r1_path()), raw2 = read_file(r2_path());
     for (int i : {0, 1, 561, RANDOM_TABLE_WORDS - 1}) {
         const unsigned char *b1 = (const unsigned char *)raw1.data() + 4 * i;
         const unsigned char *b2 = (const unsigned char *)raw2.data() + 4 * i;
@@ -125,7 +121,9 @@ TEST(BookLoad, TablesAreLittleEndianAndGiveTheStartKey) {
     // bytes beyond the 4480 of a table are ignored
     std::string dir = make_temp_dir();
     write_file(dir + "/r1.bin", raw1 + "extra");
-    EXPECT_EQ(load_rebel_book_files((dir + "/r1.bin").c_str(), R2.c_str(), MAIN.c_str(), TOUR.c_str()), 0);
+    EXPECT_EQ(load_rebel_book_files((dir + "/r1.bin").c_str(), r2_path().c_str(), mainbook_path().c_str(),
+                                    tourbook_path().c_str()),
+              0);
     free_rebel_book();
 }
 
@@ -136,7 +134,8 @@ TEST(BookLoad, EndMarkers) {
     write_file(seven, bytes({1, 2, 3, 4, 5, 6, 7}));
     write_file(eight, bytes({1, 2, 3, 4, 5, 6, 7, 8}));
     write_file(one, bytes({0x0C}));
-    ASSERT_EQ(load_rebel_book_files(R1.c_str(), R2.c_str(), seven.c_str(), eight.c_str()), BOOK_STATE_LOADED);
+    ASSERT_EQ(load_rebel_book_files(r1_path().c_str(), r2_path().c_str(), seven.c_str(), eight.c_str()),
+              BOOK_STATE_LOADED);
     // main book of 7 bytes: three whole records, then the marker over bytes 6, 7 and 8
     ASSERT_EQ(main_book_size, 9);
     EXPECT_EQ(std::string((char *)main_book, 9), bytes({1, 2, 3, 4, 5, 6, 0xFF, 0xFF, 0xFF}));
@@ -144,11 +143,12 @@ TEST(BookLoad, EndMarkers) {
     ASSERT_EQ(tour_book_size, 10);
     EXPECT_EQ(std::string((char *)tour_book, 10), bytes({1, 2, 3, 4, 5, 6, 0xFF, 0xFF, 0, 0}));
     // a one-byte tournament book has no room for its marker: as if there were none
-    EXPECT_EQ(load_rebel_book_files(R1.c_str(), R2.c_str(), seven.c_str(), one.c_str()), BOOK_STATE_NO_TOURBOOK);
+    EXPECT_EQ(load_rebel_book_files(r1_path().c_str(), r2_path().c_str(), seven.c_str(), one.c_str()),
+              BOOK_STATE_NO_TOURBOOK);
     EXPECT_EQ(tour_book, nullptr);
     EXPECT_EQ(book_loaded, 1);
     // a one-byte main book is an empty book
-    EXPECT_EQ(load_rebel_book_files(R1.c_str(), R2.c_str(), one.c_str(), ""), BOOK_STATE_NO_TOURBOOK);
+    EXPECT_EQ(load_rebel_book_files(r1_path().c_str(), r2_path().c_str(), one.c_str(), ""), BOOK_STATE_NO_TOURBOOK);
     EXPECT_EQ(std::string((char *)main_book, 3), bytes({0xFF, 0xFF, 0xFF}));
     free_rebel_book();
 }
@@ -157,7 +157,7 @@ TEST(BookScan, FindsTheLinesOfTheListings) {
     load_test_set(true);
     for (bool tour : {false, true}) {
         SCOPED_TRACE(tour ? "tourbook" : "mainbook");
-        std::vector<BookLine> want = read_lines_file(book_data(tour ? "LINES-tour.txt" : "LINES-main.txt"));
+        std::vector<BookLine> want = read_lines_file(tour ? "LINES-tour.txt" : "LINES-main.txt");
         std::vector<BookLine> got = tour ? scanned_lines(tour_book, tour_book_size, true)
                                          : scanned_lines(main_book, main_book_size, false);
         ASSERT_EQ(got.size(), want.size());
@@ -181,8 +181,8 @@ TEST(BookScan, TournamentBookSecondEndTest) {
 // of main-book lines: the keyed candidate list equals the placement oracle.
 TEST(BookCandidatesTest, MatchThePlacementOracle) {
     load_test_set(true);
-    std::vector<BookLine> tour_lines = read_lines_file(book_data("LINES-tour.txt"));
-    std::vector<BookLine> main_lines = read_lines_file(book_data("LINES-main.txt"));
+    std::vector<BookLine> tour_lines = read_lines_file("LINES-tour.txt");
+    std::vector<BookLine> main_lines = read_lines_file("LINES-main.txt");
     int checked = 0, with_moves = 0;
     auto check = [&](const BookLine &line, size_t plies) {
         Placement p = placement_after(line, plies);
@@ -220,9 +220,9 @@ TEST(BookCandidatesTest, StartPositionTournamentPrecedenceAndParity) {
     collect_book_candidates(start, 1, c);
     EXPECT_EQ(c.count, 0);
     // without the tournament book: the main book's selectable first moves
-    ASSERT_EQ(load_rebel_book_files(R1.c_str(), R2.c_str(), MAIN.c_str(), ""), BOOK_STATE_NO_TOURBOOK);
+    ASSERT_EQ(load_rebel_book_files(r1_path().c_str(), r2_path().c_str(), mainbook_path().c_str(), ""), BOOK_STATE_NO_TOURBOOK);
     collect_book_candidates(start, 0, c);
-    std::vector<BookLine> main_lines = read_lines_file(book_data("LINES-main.txt"));
+    std::vector<BookLine> main_lines = read_lines_file("LINES-main.txt");
     Placement initial = placement_after(main_lines[0], 0);
     EXPECT_EQ(candidates_text(as_vector(c)), candidates_text(oracle_candidates(main_lines, initial, 0)));
     EXPECT_GT(c.count, 3);
@@ -233,8 +233,8 @@ TEST(BookCandidatesTest, StartPositionTournamentPrecedenceAndParity) {
 TEST(BookCandidatesTest, MainBookAnswersWhenTheTournamentBookHasNothing) {
     load_test_set(true);
     // 1.e4 c5 2.Nc3: in the main book only
-    std::vector<BookLine> main_lines = read_lines_file(book_data("LINES-main.txt"));
-    std::vector<BookLine> tour_lines = read_lines_file(book_data("LINES-tour.txt"));
+    std::vector<BookLine> main_lines = read_lines_file("LINES-main.txt");
+    std::vector<BookLine> tour_lines = read_lines_file("LINES-tour.txt");
     BookLine prefix = {{book_index_of_text("e2"), book_index_of_text("e4"), true},
                        {book_index_of_text("c7"), book_index_of_text("c5"), true},
                        {book_index_of_text("b1"), book_index_of_text("c3"), true}};
@@ -389,7 +389,7 @@ TEST(BookHostile, CorruptBooksAreReadSafely) {
     book += record("g1f3", RECORD_ENDS_LINE | RECORD_LAST_ALTERNATIVE);
     book += record("e2e4", RECORD_ENDS_LINE | RECORD_LAST_ALTERNATIVE);
     write_file(path, book + bytes({0xFF, 0xFF}));
-    ASSERT_EQ(load_rebel_book_files(R1.c_str(), R2.c_str(), path.c_str(), ""), BOOK_STATE_NO_TOURBOOK);
+    ASSERT_EQ(load_rebel_book_files(r1_path().c_str(), r2_path().c_str(), path.c_str(), ""), BOOK_STATE_NO_TOURBOOK);
     collect_book_candidates(start, 0, c);
     EXPECT_EQ(candidates_text(as_vector(c)), "g1f3 e2e4 ");
 
@@ -397,7 +397,7 @@ TEST(BookHostile, CorruptBooksAreReadSafely) {
     book.clear();
     for (int i = 0; i < 150; i++) book += bytes({i % 64 | RECORD_ENDS_LINE, (i / 64 + 5 * i) % 64 | RECORD_SELECTABLE_BIT});
     write_file(path, book + bytes({0xFF, 0xFF}));
-    ASSERT_EQ(load_rebel_book_files(R1.c_str(), R2.c_str(), path.c_str(), path.c_str()), BOOK_STATE_LOADED);
+    ASSERT_EQ(load_rebel_book_files(r1_path().c_str(), r2_path().c_str(), path.c_str(), path.c_str()), BOOK_STATE_LOADED);
     collect_book_candidates(start, 0, c);
     EXPECT_EQ(c.count, MAX_BOOK_CANDIDATES);
 
@@ -407,7 +407,7 @@ TEST(BookHostile, CorruptBooksAreReadSafely) {
     book += record("b1c3", 0) + record("a7a6", last) + record("a2b1", last) + record("b7b6", RECORD_ENDS_LINE | last);
     book += record("d2d4", RECORD_ENDS_LINE | RECORD_LAST_ALTERNATIVE);
     write_file(path, book + bytes({0xFF, 0xFF}));
-    ASSERT_EQ(load_rebel_book_files(R1.c_str(), R2.c_str(), path.c_str(), ""), BOOK_STATE_NO_TOURBOOK);
+    ASSERT_EQ(load_rebel_book_files(r1_path().c_str(), r2_path().c_str(), path.c_str(), ""), BOOK_STATE_NO_TOURBOOK);
     collect_book_candidates(start, 0, c);
     EXPECT_EQ(candidates_text(as_vector(c)), "e1f1 b1c3 d2d4 ");
 
@@ -420,7 +420,7 @@ TEST(BookHostile, CorruptBooksAreReadSafely) {
         write_file(path, noise);
         std::string tour = dir + "/tour.bin";
         write_file(tour, noise.substr(0, 1 + random() % noise.size()));
-        int state = load_rebel_book_files(R1.c_str(), R2.c_str(), path.c_str(), tour.c_str());
+        int state = load_rebel_book_files(r1_path().c_str(), r2_path().c_str(), path.c_str(), tour.c_str());
         ASSERT_TRUE(state == BOOK_STATE_LOADED || state == BOOK_STATE_NO_TOURBOOK);
         collect_book_candidates(start, 0, c);
         collect_book_candidates(start, 1, c);
@@ -432,13 +432,14 @@ TEST(BookHostile, CorruptBooksAreReadSafely) {
 TEST(BookHostile, TruncatedTestBooks) {
     engine_init();
     std::string dir = make_temp_dir();
-    std::string main_bytes = read_file(MAIN), tour_bytes = read_file(TOUR);
-    std::vector<BookLine> want = read_lines_file(book_data("LINES-main.txt"));
+    std::string main_bytes = read_file(mainbook_path()), tour_bytes = read_file(tourbook_path());
+    std::vector<BookLine> want = read_lines_file("LINES-main.txt");
     for (size_t cut : {size_t(1), size_t(2), size_t(3), size_t(1001), size_t(8000), main_bytes.size() - 1}) {
         SCOPED_TRACE(cut);
         write_file(dir + "/main.bin", main_bytes.substr(0, cut));
         write_file(dir + "/tour.bin", tour_bytes.substr(0, std::min(cut, tour_bytes.size())));
-        int state = load_rebel_book_files(R1.c_str(), R2.c_str(), (dir + "/main.bin").c_str(), (dir + "/tour.bin").c_str());
+        int state = load_rebel_book_files(r1_path().c_str(), r2_path().c_str(), (dir + "/main.bin").c_str(),
+                                          (dir + "/tour.bin").c_str());
         ASSERT_EQ(state, cut == 1 ? BOOK_STATE_NO_TOURBOOK : BOOK_STATE_LOADED);
         // the lines that lie wholly before the cut are all there, in order
         std::vector<BookLine> got = scanned_lines(main_book, main_book_size, false);

@@ -11,8 +11,14 @@
 #include "book/board.h"
 #include "book/load.h"
 #include "book/probe.h"
+#include "support.h"
 
-inline std::string book_data(const std::string &name) { return std::string(SHARED_DATA_DIR) + "/book/" + name; }
+// A file of the book test set (tests/data/book).
+inline std::string book_data(const std::string &name) { return data_path("tests/data/book/" + name); }
+inline std::string r1_path() { return book_data("random1.bin"); }
+inline std::string r2_path() { return book_data("random2.bin"); }
+inline std::string mainbook_path() { return book_data("mainbook.bin"); }
+inline std::string tourbook_path() { return book_data("tourbook.bin"); }
 
 struct LineMove {
     int from;   // book indices
@@ -27,11 +33,11 @@ inline std::string text_of_book_index(int index) {
     return std::string(1, char('a' + book_index_file(index))) + char('0' + book_index_rank(index));
 }
 
-// A LINES file: one book line per text line, coordinate moves, '?' after a
-// move that may not be chosen, '#' starting a comment.
-inline std::vector<BookLine> read_lines_file(const std::string &path) {
+// A LINES file of the test set: one book line per text line, coordinate
+// moves, '?' after a move that may not be chosen, '#' starting a comment.
+inline std::vector<BookLine> read_lines_file(const std::string &name) {
     std::vector<BookLine> lines;
-    std::ifstream in(path);
+    std::ifstream in = open_data_file("tests/data/book/" + name);
     std::string text;
     while (std::getline(in, text)) {
         text = text.substr(0, text.find('#'));

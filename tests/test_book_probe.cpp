@@ -17,17 +17,13 @@
 
 namespace {
 
-const std::string R1 = book_data("random1.bin");
-const std::string R2 = book_data("random2.bin");
-const std::string MAIN = book_data("mainbook.bin");
-const std::string TOUR = book_data("tourbook.bin");
-
 int fixed_draw;
 int fixed_random() { return fixed_draw; }
 
 void load_test_set(bool with_tour) {
     engine_init();
-    ASSERT_EQ(load_rebel_book_files(R1.c_str(), R2.c_str(), MAIN.c_str(), with_tour ? TOUR.c_str() : ""),
+    ASSERT_EQ(load_rebel_book_files(r1_path().c_str(), r2_path().c_str(), mainbook_path().c_str(),
+                                    with_tour ? tourbook_path().c_str() : ""),
               with_tour ? BOOK_STATE_LOADED : BOOK_STATE_NO_TOURBOOK);
     fixed_draw = 0;
     book_random = fixed_random;
@@ -99,8 +95,8 @@ TEST(BookProbe, StartPositionWithFixedDraws) {
 // placement oracle (tournament book first), or nothing when there is none.
 TEST(BookProbe, FollowsTheBookLines) {
     load_test_set(true);
-    std::vector<BookLine> tour_lines = read_lines_file(book_data("LINES-tour.txt"));
-    std::vector<BookLine> main_lines = read_lines_file(book_data("LINES-main.txt"));
+    std::vector<BookLine> tour_lines = read_lines_file("LINES-tour.txt");
+    std::vector<BookLine> main_lines = read_lines_file("LINES-main.txt");
     std::vector<BookLine> sample = tour_lines;
     for (size_t i = 0; i < main_lines.size(); i += 61) sample.push_back(main_lines[i]);
     for (const BookLine &line : main_lines)   // the Boehnke Gambit with its en-passant capture
@@ -232,7 +228,7 @@ TEST(BookProbe, UnplayableCandidatesGiveNoMoveButNoMiss) {
     write_file(path, std::string{char(4 | RECORD_ENDS_LINE), char(6 | RECORD_SELECTABLE_BIT),
                                  char(6 | RECORD_ENDS_LINE | RECORD_LAST_ALTERNATIVE), char(30 | RECORD_SELECTABLE_BIT),
                                  char(0xFF), char(0xFF)});
-    ASSERT_EQ(load_rebel_book_files(R1.c_str(), R2.c_str(), path.c_str(), ""), BOOK_STATE_NO_TOURBOOK);
+    ASSERT_EQ(load_rebel_book_files(r1_path().c_str(), r2_path().c_str(), path.c_str(), ""), BOOK_STATE_NO_TOURBOOK);
     book_random = fixed_random;
     for (int draw : {0, 9}) {
         fixed_draw = draw;

@@ -20,8 +20,6 @@
 
 namespace {
 
-const std::string R1 = book_data("random1.bin");
-const std::string R2 = book_data("random2.bin");
 
 struct ToolRun {
     int status;
@@ -162,7 +160,7 @@ std::map<std::string, std::set<std::string>> expected_offers(const Selection &s)
 }
 
 void check_book_offers(const std::string &book, const Selection &s) {
-    ASSERT_EQ(load_rebel_book_files(R1.c_str(), R2.c_str(), book.c_str(), ""), BOOK_STATE_NO_TOURBOOK);
+    ASSERT_EQ(load_rebel_book_files(r1_path().c_str(), r2_path().c_str(), book.c_str(), ""), BOOK_STATE_NO_TOURBOOK);
     int with_moves = 0;
     for (const auto &[position, moves] : expected_offers(s)) {
         int book_side = 0;
@@ -312,7 +310,7 @@ TEST(BookTool, SelectionOptions) {
 TEST(BookTool, ListShowsCandidatesWeightsAndChances) {
     engine_init();
     std::string dir = make_temp_dir();
-    std::string args = "book list --tables '" + std::string(SHARED_DATA_DIR) + "/book' --main '" +
+    std::string args = "book list --tables '" + data_path("tests/data/book") + "' --main '" +
                        book_data("mainbook.bin") + "' --tour '" + book_data("tourbook.bin") + "' ";
     ToolRun start = run_tool(dir, args + "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     EXPECT_EQ(start.status, 0) << start.err;
@@ -333,9 +331,8 @@ TEST(BookTool, ListShowsCandidatesWeightsAndChances) {
 // The shipped default book: its tables fit, and it answers the main openings.
 TEST(BookTool, DefaultBook) {
     engine_init();
-    std::string top = KESTRUN_SOURCE_DIR "/data/book/";
-    ASSERT_EQ(load_rebel_book_files((top + "random1.bin").c_str(), (top + "random2.bin").c_str(),
-                                    (top + "mainbook.bin").c_str(), ""),
+    ASSERT_EQ(load_rebel_book_files(data_path("data/book/random1.bin").c_str(), data_path("data/book/random2.bin").c_str(),
+                                    data_path("data/book/mainbook.bin").c_str(), ""),
               BOOK_STATE_NO_TOURBOOK);
     setup_or_fail(START_POSITION);
     BookCandidates c;

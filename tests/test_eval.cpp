@@ -195,9 +195,9 @@ TEST(EvalCache, SecondCallIsAnsweredFromTheCache) {
 }
 
 TEST(EvalCache, SameScoreWithCacheOnAndOffAndPositionUntouched) {
-    std::vector<std::string> fens = fen_lines(std::string(SHARED_DATA_DIR) + "/perft/standard.epd");
-    std::vector<std::string> eco = fen_lines(std::string(SHARED_DATA_DIR) + "/eco-openings.fen");
-    for (size_t i = 0; i < eco.size(); i += 10) fens.push_back(eco[i]);
+    std::vector<std::string> fens = fen_lines("tests/data/perft/standard.epd");
+    std::vector<std::string> openings = fen_lines("tests/data/openings.fen");
+    for (size_t i = 0; i < openings.size(); i += 10) fens.push_back(openings[i]);
     std::mt19937 rng(7);
     for (int i = 0; i < 300; i++) fens.push_back(random_position_fen(rng));
     ASSERT_GT(fens.size(), 400u);
@@ -363,9 +363,9 @@ void expect_mirror_symmetric_with_root(const std::string &fen, const int root[4]
 }
 
 TEST(EvalSymmetry, DataFilePositions) {
-    std::vector<std::string> fens = fen_lines(std::string(SHARED_DATA_DIR) + "/eco-openings.fen");
-    for (const char *file : {"/perft/standard.epd", "/perft/chess960-xfen.epd"})
-        for (const std::string &f : fen_lines(std::string(SHARED_DATA_DIR) + file)) fens.push_back(f);
+    std::vector<std::string> fens = fen_lines("tests/data/openings.fen");
+    for (const char *file : {"tests/data/perft/standard.epd", "tests/data/perft/chess960-xfen.epd"})
+        for (const std::string &f : fen_lines(file)) fens.push_back(f);
     ASSERT_GT(fens.size(), 2000u);
     int none[4] = {0, 0, 0, 0};
     int traded[4] = {315, 950, 100, 0};

@@ -12,6 +12,7 @@
 #include "board/position.h"
 #include "eval/evaluate.h"
 #include "search/tt.h"
+#include "support.h"
 
 // Root material snapshot as a search from the current position would take it.
 inline void snapshot_root_material() {
@@ -155,23 +156,19 @@ inline std::string random_position_fen(std::mt19937 &rng) {
 
 // FEN lines of a data file (the first four fields of each, so that an EPD
 // line's operations are dropped); comment lines are skipped.
-inline std::vector<std::string> fen_lines(const std::string &path) {
+inline std::vector<std::string> fen_lines(const std::string &path_in_repository) {
     std::vector<std::string> out;
-    FILE *f = fopen(path.c_str(), "r");
-    if (!f) return out;
-    char line[1024];
-    while (fgets(line, sizeof line, f)) {
-        if (line[0] == '#' || line[0] == '\n') continue;
+    std::ifstream in = open_data_file(path_in_repository);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
         std::string fen;
         int fields = 0;
-        for (const char *p = line; *p && *p != '\n' && *p != ';'; p++) {
-            if (*p == ' ') {
-                if (++fields == 4) break;
-            }
-            fen += *p;
+        for (char c : line) {
+            if (c == ';' || (c == ' ' && ++fields == 4)) break;
+            fen += c;
         }
         out.push_back(fen);
     }
-    fclose(f);
     return out;
 }

@@ -43,7 +43,7 @@ const Suite SUITES[] = {
 // Lines "FEN ;D1 20 ;D2 400 ..."; '#' starts a comment line.
 std::vector<SuitePosition> read_suite(const char *file) {
     std::vector<SuitePosition> out;
-    std::ifstream in(std::string(SHARED_DATA_DIR) + "/perft/" + file);
+    std::ifstream in = open_data_file(std::string("tests/data/perft/") + file);
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;

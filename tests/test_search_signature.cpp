@@ -17,12 +17,12 @@
 
 namespace {
 
-const char *const SIGNATURE_FILE = KESTRUN_SOURCE_DIR "/tests/data/search_signature.txt";
+const char *const SIGNATURE_FILE = "tests/data/search_signature.txt";
 
 TEST(SearchSignature, NodeCountsOfFixedDepthSearches) {
     engine_init();
     ASSERT_EQ(allocate_tables(DEFAULT_HASH_MB, DEFAULT_ECACHE_MB), 1);
-    std::ifstream in(SIGNATURE_FILE);
+    std::ifstream in = open_data_file(SIGNATURE_FILE);
     ASSERT_TRUE(in) << SIGNATURE_FILE;
     std::string line;
     int searched = 0;

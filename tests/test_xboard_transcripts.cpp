@@ -29,7 +29,7 @@ const std::string PRELUDE = "> xboard\n"
                             "< feature done=1\n";
 
 std::string fixture(const std::string &name) {
-    std::string text = read_file(std::string(KESTRUN_SOURCE_DIR) + "/tests/transcripts/" + name);
+    std::string text = read_data_file("tests/transcripts/" + name);
     EXPECT_FALSE(text.empty()) << name;
     return text;
 }

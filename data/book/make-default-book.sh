@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Rebuilds the default book from the lichess-org/chess-openings tables (a.tsv .. e.tsv):
 #   data/book/make-default-book.sh KESTRUN_TOOL [SOURCE_DIR]
-# SOURCE_DIR defaults to ../shared/data/book/source beside the repository.
+# SOURCE_DIR defaults to data/book/source, the tables as taken (see README.md).
 # 1. every table row becomes one game of openings.pgn (the rows' move text is
 #    already PGN);
 # 2. the random tables are made with a fixed seed;
@@ -11,7 +11,7 @@
 set -euo pipefail
 tool=$(cd "$(dirname "${1:?usage: make-default-book.sh KESTRUN_TOOL [SOURCE_DIR]}")" && pwd)/$(basename "$1")
 here=$(cd "$(dirname "$0")" && pwd)
-source_dir=$(cd "${2:-$here/../../../shared/data/book/source}" && pwd)
+source_dir=$(cd "${2:-$here/source}" && pwd)
 cd "$here"
 awk -F'\t' '
   FNR == 1 { next }                       # column names
