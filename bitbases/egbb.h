@@ -1,7 +1,8 @@
 // The outside endgame bitbase library, loaded at run time.
 #pragma once
 
-constexpr int BITBASE_NO_INFO = 99999;
+#include "bitbases/scores.h"
+
 constexpr int BITBASE_MAX_PIECES = 3;   // men besides the two kings the probe can take
 
 using egbb_probe_fn = int (*)(int player, int white_king, int black_king, int piece1, int square1, int piece2,

@@ -4,10 +4,10 @@
 // belongs to the GUI.
 #include <gtb-probe.h>
 
+#include "bitbases/scores.h"
+
 namespace {
 
-constexpr int NO_INFO = 99999;
-constexpr int WIN_SCORE = 32767;       // a win in N plies scores WIN_SCORE - N
 constexpr int MAX_PIECES = 3;          // men besides the kings in one probe
 constexpr int WDL_CACHE_SHARE = 16;    // of 128: the engine asks distances, win/draw/loss gets little
 constexpr int MIN_CACHE_BYTES = 1 << 20;
@@ -80,14 +80,14 @@ __attribute__((visibility("default"))) int load_egbb_5men(const char *path, int 
 }
 
 // Squares a1 = 0 .. h8 = 63; player 0 when White is to move, 1 for Black.
-// Returns 0 for a draw, WIN_SCORE - N when the side to move mates in N plies,
-// -(WIN_SCORE - N) when it is mated in N plies, and NO_INFO when the tables
-// do not know the position.
+// Returns 0 for a draw, BITBASE_WIN_SCORE - N when the side to move mates in N
+// plies, -(BITBASE_WIN_SCORE - N) when it is mated in N plies, and
+// BITBASE_NO_INFO when the tables do not know the position.
 __attribute__((visibility("default"))) int probe_egbb_5men(int player, int white_king, int black_king, int piece1,
                                                            int square1, int piece2, int square2, int piece3,
                                                            int square3) {
-    if (!tb_is_initialized() || (player != 0 && player != 1)) return NO_INFO;
-    if (!on_board(white_king) || !on_board(black_king) || white_king == black_king) return NO_INFO;
+    if (!tb_is_initialized() || (player != 0 && player != 1)) return BITBASE_NO_INFO;
+    if (!on_board(white_king) || !on_board(black_king) || white_king == black_king) return BITBASE_NO_INFO;
 
     // Gaviota takes one list of squares and pieces per side, king first, closed
     // by tb_NOSQUARE / tb_NOPIECE.
@@ -106,11 +106,11 @@ __attribute__((visibility("default"))) int probe_egbb_5men(int player, int white
     for (int i = 0; i < MAX_PIECES; i++) {
         int code = codes[i];
         if (code == 0) continue;   // empty slot
-        if (code < 0 || code >= CODE_COUNT || GAVIOTA_PIECE[code] == tb_NOPIECE) return NO_INFO;
+        if (code < 0 || code >= CODE_COUNT || GAVIOTA_PIECE[code] == tb_NOPIECE) return BITBASE_NO_INFO;
         int sq = squares[i];
-        if (!on_board(sq) || taken[sq]) return NO_INFO;
+        if (!on_board(sq) || taken[sq]) return BITBASE_NO_INFO;
         unsigned char kind = GAVIOTA_PIECE[code];
-        if (kind == tb_PAWN && on_last_ranks(sq)) return NO_INFO;
+        if (kind == tb_PAWN && on_last_ranks(sq)) return BITBASE_NO_INFO;
         taken[sq] = true;
         if (code < FIRST_BLACK_CODE) {
             white_squares[whites] = unsigned(sq);
@@ -121,7 +121,7 @@ __attribute__((visibility("default"))) int probe_egbb_5men(int player, int white
         }
     }
     if (whites == 1 && blacks == 1) return 0;   // bare kings
-    if (!some_table_for(whites + blacks)) return NO_INFO;
+    if (!some_table_for(whites + blacks)) return BITBASE_NO_INFO;
     white_squares[whites] = black_squares[blacks] = tb_NOSQUARE;
     white_pieces[whites] = black_pieces[blacks] = tb_NOPIECE;
 
@@ -129,11 +129,11 @@ __attribute__((visibility("default"))) int probe_egbb_5men(int player, int white
     unsigned to_move = player == 0 ? tb_WHITE_TO_MOVE : tb_BLACK_TO_MOVE;
     if (!tb_probe_hard(to_move, tb_NOSQUARE, tb_NOCASTLE, white_squares, black_squares, white_pieces, black_pieces,
                        &info, &plies))
-        return NO_INFO;
+        return BITBASE_NO_INFO;
     if (info == tb_DRAW) return 0;
-    if ((info != tb_WMATE && info != tb_BMATE) || plies >= unsigned(WIN_SCORE)) return NO_INFO;
+    if ((info != tb_WMATE && info != tb_BMATE) || plies > unsigned(BITBASE_LONGEST_WIN)) return BITBASE_NO_INFO;
     bool mover_wins = (info == tb_WMATE) == (to_move == tb_WHITE_TO_MOVE);
-    int score = WIN_SCORE - int(plies);
+    int score = BITBASE_WIN_SCORE - int(plies);
     return mover_wins ? score : -score;
 }
 }

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "bitbases/scores.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "book/probe.h"
@@ -43,12 +44,23 @@ static void print_move(const Move &m) {
     }
 }
 
+// A score on the bitbases' scale is a mate the tables know at the end of the
+// variation, not one the search has played out: the line says so, with the
+// plies to mate counted from the root.
+static void print_bitbase_result(int score) {
+    if (score >= BITBASE_WIN_BOUND && score <= BITBASE_WIN_SCORE)
+        printf("(bitbase win in %d plies) ", BITBASE_WIN_SCORE - score);
+    else if (score <= -BITBASE_WIN_BOUND && score >= -BITBASE_WIN_SCORE)
+        printf("(bitbase loss in %d plies) ", BITBASE_WIN_SCORE + score);
+}
+
 void print_thinking_line(int iteration, int score) {
     printf("%d %d %d %" PRId64 " ", iteration, score, elapsed_ms() / 10, node_count);
     for (int j = 0; j < pv_length[0]; j++) {
         if (is_no_move(pv[0][j])) break;
         print_move(pv[0][j]);
     }
+    print_bitbase_result(score);
     printf("\n");
     fflush(stdout);
 }

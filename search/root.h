@@ -8,5 +8,7 @@
 Move root_search();
 
 // Prints "iteration score centiseconds nodes " and row 0 of the principal
-// variation, every field followed by a blank, and flushes standard output.
+// variation, every field followed by a blank, and flushes standard output. A
+// score on the bitbases' scale is followed by what it means, for example
+// "(bitbase win in 23 plies) ".
 void print_thinking_line(int iteration, int score);

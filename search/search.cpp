@@ -18,6 +18,10 @@ constexpr int BITBASE_SCORE_LIMIT = 32511;    // no probe inside a window of mat
 constexpr int BITBASE_MAX_OTHER_MEN = 3;      // what the probe takes besides the kings
 constexpr int BITBASE_FEW_MEN = 4;
 constexpr int BITBASE_LOAD_ALL = 3;
+// The search adds its own distance to the table's: every table win it can
+// return stays on the bitbases' scale, below the mates the search proves.
+static_assert(BITBASE_WIN_SCORE - BITBASE_LONGEST_WIN - (MAX_SEARCH_PLY + 1) >= BITBASE_WIN_BOUND,
+              "table wins seen in the search stay on the bitbases' scale");
 
 constexpr int RAZOR_DEPTH[4] = {8, 24, 32, 40};
 constexpr int RAZOR_MARGIN[4] = {125, 300, 500, 900};   // by remaining depth: 1, 3, 4, 5 plies

@@ -1,5 +1,15 @@
 #include "search/tt.h"
 
+#include "bitbases/scores.h"
+
+// A mate the search found and a win the bitbases know both count plies from
+// the root, and the table keeps both as the distance from the node, so that
+// they read right when the same position is met at another distance from the
+// root or in a later search. The two ranges meet: a table win shifted by the
+// ply can never be taken for anything else when it is read back.
+static_assert(BITBASE_WIN_SCORE < MATE_BOUND, "table wins lie below the mate scores");
+static bool counts_plies(int score) { return score >= BITBASE_WIN_BOUND || score <= -BITBASE_WIN_BOUND; }
+
 HashEntry *hash_table;      // allocated at start-up, zeroed by every setup
 uint32_t hash_entries;      // number of entries of hash_table
 int null_depth;             // depth of the last null-move or verification search started
@@ -9,12 +19,7 @@ static HashEntry &entry_of_position() { return hash_table[hash_key % hash_entrie
 void tt_store(int flag, int depth, int score, Move move) {
     HashEntry &e = entry_of_position();
     if (e.depth > depth) return;   // keep what was searched deeper, whatever position it is
-    // A mate is stored as the distance from this node, so that it reads right
-    // when the same position is met at another distance from the root.
-    if (score >= MATE_BOUND)
-        score += ply;
-    else if (score <= -MATE_BOUND)
-        score -= ply;
+    if (counts_plies(score)) score += score > 0 ? ply : -ply;
     e.key = hash_key;
     e.flag = flag;
     e.depth = depth;
@@ -34,10 +39,7 @@ int tt_probe(int depth, int beta, int &flag, Move &move, int &null_ok) {
     if (e.score < beta && e.depth >= null_depth && e.flag == HASH_UPPER) null_ok = 0;
     if (e.depth < depth) return MATE_SCORE;
     int s = e.score;
-    if (s >= MATE_BOUND)
-        s -= ply;
-    else if (s <= -MATE_BOUND)
-        s += ply;
+    if (counts_plies(s)) s -= s > 0 ? ply : -ply;
     flag = e.flag;
     return s;
 }

@@ -24,7 +24,7 @@ namespace {
 
 const std::string LIBRARY_DIR = std::string(KESTRUN_BUILD_DIR) + "/egbb/";
 
-constexpr int WIN = 32767;   // a win in N plies is WIN - N, a loss -(WIN - N)
+constexpr int WIN = BITBASE_WIN_SCORE;   // a win in N plies is WIN - N, a loss -(WIN - N)
 
 // Loads the library and returns what loading printed.
 std::string load_real_library() {

@@ -1,5 +1,6 @@
-// The search with the bitbases: mates and draws that the tables know show in
-// the thinking line as the tables' scores.
+// The search with the bitbases: wins, losses and draws that the tables know
+// show in the thinking line as the tables' scores, and the search plays
+// towards the mate.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,7 +22,6 @@ namespace {
 
 const std::string LIBRARY_DIR = std::string(KESTRUN_BUILD_DIR) + "/egbb/";
 constexpr int SEARCH_DEPTH = 12;
-constexpr int MATE_SCORE_BOUND = 32512;
 
 // "sd 12" in THINK mode; returns the score of the last thinking line and the move.
 int search_to_depth_12(const char *fen, std::string *out, Move *move) {
@@ -52,34 +52,72 @@ struct SearchCase {
     const char *what;
 };
 
-TEST(BitbaseSearch, MatesAndDrawsTheTablesKnowReachTheThinkingLine) {
+// The text the thinking line ends with for a score on the bitbases' scale.
+std::string bitbase_text(int score) {
+    char text[64];
+    if (score > 0)
+        snprintf(text, sizeof text, "(bitbase win in %d plies) \n", BITBASE_WIN_SCORE - score);
+    else
+        snprintf(text, sizeof text, "(bitbase loss in %d plies) \n", BITBASE_WIN_SCORE + score);
+    return text;
+}
+
+bool on_bitbase_scale(int score) {
+    int size = score < 0 ? -score : score;
+    return size >= BITBASE_WIN_BOUND && size <= BITBASE_WIN_SCORE;
+}
+
+TEST(BitbaseSearch, TableWinsAndDrawsReachTheThinkingLine) {
     engine_init();
     snprintf(egbb_path, sizeof egbb_path, "%s", LIBRARY_DIR.c_str());
     EXPECT_EQ(capture_stdout(load_bitbases), "");
     ASSERT_EQ(bitbases_available, 1);
 
-    // Wins: the last line shows a mate score, never a mate nearer than the
-    // tables know, and the move keeps the win. (Once the window is in the mate
-    // range the search stops asking the tables, so the distance it shows may be
-    // longer than the true one.)
-    const char *wins[] = {
+    // Wins: the search keeps asking the tables under a table win, so it finds
+    // the tables' own distance to mate, says so in the thinking line, and
+    // plays a move that brings the mate one ply nearer. A defender's loss is
+    // shown as a loss; it may look longer than the tables' distance, where
+    // the search has not found the winner's quickest answers.
+    const char *decisive[] = {
         "8/8/8/3k4/8/8/8/R3K3 w - - 0 1",      // king and rook
         "8/8/8/8/2k5/8/8/3QK3 w - - 0 1",      // king and queen
         "8/3k4/8/8/8/8/7r/4K3 b - - 0 1",      // Black's rook
+        "4k3/8/4K3/4P3/8/8/8/8 w - - 0 1",     // a pawn to promote
+        "8/8/8/3k4/8/8/8/R3K3 b - - 0 1",      // the defender to move
+        "8/8/8/8/2k5/8/8/3QK3 b - - 0 1",
     };
-    for (const char *fen : wins) {
+    for (const char *fen : decisive) {
         setup_or_fail(fen);
         int table = probe_bitbase_position();
-        ASSERT_GT(table, MATE_SCORE_BOUND) << fen;
+        ASSERT_TRUE(on_bitbase_scale(table)) << fen << " " << table;
         std::string out;
         Move move;
         int score = search_to_depth_12(fen, &out, &move);
-        EXPECT_GT(score, MATE_SCORE_BOUND) << fen << "\n" << out;
-        EXPECT_LE(score, table) << fen << "\n" << out;
+        const std::string text = bitbase_text(score);
+        EXPECT_TRUE(out.size() >= text.size() && out.compare(out.size() - text.size(), text.size(), text) == 0)
+            << fen << "\n" << out;
         ASSERT_EQ(make_move(move), 1) << fen;
         int after = probe_bitbase_position();
-        EXPECT_TRUE(after < 0 && after != BITBASE_NO_INFO) << fen << " then " << move.from << "-" << move.to;
         unmake_move();
+        if (table > 0) {
+            EXPECT_EQ(score, table) << fen << "\n" << out;
+            EXPECT_EQ(after, -(table + 1)) << fen << " then " << move.from << "-" << move.to;
+        } else {
+            EXPECT_TRUE(on_bitbase_scale(score) && score >= table) << fen << "\n" << out;
+            EXPECT_TRUE(on_bitbase_scale(after) && after > 0) << fen << " then " << move.from << "-" << move.to;
+        }
+    }
+
+    // A mate the search plays out scores above every table win: the queen
+    // mates at once rather than take the knight into a won ending.
+    {
+        std::string out;
+        Move move;
+        int score = search_to_depth_12("7k/n7/5K2/8/8/8/8/6Q1 w - - 0 1", &out, &move);
+        EXPECT_EQ(score, 32767 - 1) << out;
+        EXPECT_EQ(move.from, 62) << out;
+        EXPECT_EQ(move.to, 14) << out;
+        EXPECT_EQ(out.find("bitbase"), std::string::npos) << out;
     }
 
     // Draws the search alone could not prove at this depth score 0.
@@ -91,6 +129,7 @@ TEST(BitbaseSearch, MatesAndDrawsTheTablesKnowReachTheThinkingLine) {
         std::string out;
         Move move;
         EXPECT_EQ(search_to_depth_12(fen, &out, &move), 0) << fen << "\n" << out;
+        EXPECT_EQ(out.find("bitbase"), std::string::npos) << out;
     }
     unload_bitbases();
 }
@@ -109,15 +148,15 @@ TEST(BitbaseSearch, EngineLoadsTheLibraryInProtocolMode) {
     RunResult with = run_program(KESTRUN_BINARY, "", input, run);
     EXPECT_EQ(with.status, 0);
     EXPECT_EQ(with.output.find("EgbbProbe not Loaded!"), std::string::npos) << with.output;
-    bool mate_shown = false, moved = false;
+    bool win_shown = false, moved = false;
     for (const std::string &line : split_lines(with.output)) {
         int depth, score, centis;
         long long nodes;
         if (sscanf(line.c_str(), "%d %d %d %lld", &depth, &score, &centis, &nodes) == 4 && depth == SEARCH_DEPTH)
-            mate_shown = score > MATE_SCORE_BOUND;
+            win_shown = on_bitbase_scale(score) && score > 0;
         if (line.rfind("move ", 0) == 0) moved = true;
     }
-    EXPECT_TRUE(mate_shown) << with.output;
+    EXPECT_TRUE(win_shown) << with.output;
     EXPECT_TRUE(moved) << with.output;
 
     RunResult without = run_program(KESTRUN_BINARY, "", "xboard\nquit\n", make_temp_dir());

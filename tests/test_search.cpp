@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bitbases/egbb.h"
+#include "bitbases/scores.h"
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
@@ -365,6 +366,38 @@ TEST(RootSearch, MoveTextsOfTheThinkingLine) {
         EXPECT_EQ(out.substr(nodes + 5), std::string(c.text) + "\n") << c.variant;
     }
     strcpy(variant_name, "normal");
+}
+
+// A score on the bitbases' scale says what it is after the variation; mates
+// the search found and evaluations print as before.
+TEST(RootSearch, ThinkingLineNamesBitbaseResults) {
+    struct Case {
+        int score;
+        const char *tail;
+    } cases[] = {
+        {BITBASE_WIN_SCORE - 23, "e2e4 (bitbase win in 23 plies) \n"},
+        {-(BITBASE_WIN_SCORE - 10), "e2e4 (bitbase loss in 10 plies) \n"},
+        {BITBASE_WIN_BOUND, "e2e4 (bitbase win in 1000 plies) \n"},
+        {BITBASE_WIN_BOUND - 1, "e2e4 \n"},          // an evaluation
+        {-(BITBASE_WIN_BOUND - 1), "e2e4 \n"},
+        {MATE_SCORE - 3, "e2e4 \n"},                 // a mate the search found
+        {-(MATE_SCORE - 4), "e2e4 \n"},
+        {0, "e2e4 \n"},
+    };
+    engine_init();
+    strcpy(variant_name, "normal");
+    for (const Case &c : cases) {
+        pv[0][0] = {52, 36, MOVE_DOUBLE, 0};
+        pv_length[0] = 1;
+        node_count = 812;
+        testing::internal::CaptureStdout();
+        print_thinking_line(7, c.score);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.substr(0, 2 + std::to_string(c.score).size()), "7 " + std::to_string(c.score)) << out;
+        size_t nodes = out.find(" 812 ");
+        ASSERT_NE(nodes, std::string::npos) << out;
+        EXPECT_EQ(out.substr(nodes + 5), c.tail) << c.score;
+    }
 }
 
 TEST(RootSearch, SameSearchTwicePrintsTheSameLines) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "bitbases/scores.h"
 #include "board/position.h"
 #include "search/tt.h"
 #include "support.h"
@@ -89,15 +90,22 @@ TEST(TranspositionTable, ProbeTooShallowStillDeliversTheMove) {
     EXPECT_EQ(p.null_ok, 1);
 }
 
-TEST(TranspositionTable, MateScoresAreKeptRelativeToTheNode) {
+TEST(TranspositionTable, MateAndBitbaseScoresAreKeptRelativeToTheNode) {
     struct Case {
         int score, store_ply, stored, probe_ply, probed;
     } cases[] = {
         {MATE_SCORE - 5, 3, MATE_SCORE - 2, 1, MATE_SCORE - 3},
         {-(MATE_SCORE - 5), 3, -(MATE_SCORE - 2), 1, -(MATE_SCORE - 3)},
         {MATE_BOUND, 2, MATE_BOUND + 2, 2, MATE_BOUND},
-        {MATE_BOUND - 1, 7, MATE_BOUND - 1, 1, MATE_BOUND - 1},       // not a mate score
-        {-(MATE_BOUND - 1), 7, -(MATE_BOUND - 1), 1, -(MATE_BOUND - 1)},
+        // a bitbase win or loss counts its plies the same way, and only in its own
+        // range: it never moves into the mate range or out of its own
+        {BITBASE_WIN_SCORE - 5, 3, BITBASE_WIN_SCORE - 2, 1, BITBASE_WIN_SCORE - 3},
+        {-(BITBASE_WIN_SCORE - 5), 3, -(BITBASE_WIN_SCORE - 2), 1, -(BITBASE_WIN_SCORE - 3)},
+        {BITBASE_WIN_SCORE - 40, 40, BITBASE_WIN_SCORE, 62, BITBASE_WIN_SCORE - 62},
+        {BITBASE_WIN_BOUND, 2, BITBASE_WIN_BOUND + 2, 2, BITBASE_WIN_BOUND},
+        {MATE_BOUND - 1, 7, MATE_BOUND + 6, 1, MATE_BOUND + 5},   // a bound between the two: either way the same shift
+        {BITBASE_WIN_BOUND - 1, 7, BITBASE_WIN_BOUND - 1, 1, BITBASE_WIN_BOUND - 1},       // an evaluation
+        {-(BITBASE_WIN_BOUND - 1), 7, -(BITBASE_WIN_BOUND - 1), 1, -(BITBASE_WIN_BOUND - 1)},
         {0, 9, 0, 0, 0},
     };
     for (const Case &c : cases) {

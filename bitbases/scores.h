@@ -1,0 +1,22 @@
+// What the bitbase library answers a probe, shared by the library and the
+// engine: one scale for both sides of the call.
+#pragma once
+
+// The library knows nothing about the position (or cannot be asked about it).
+constexpr int BITBASE_NO_INFO = 99999;
+
+// A win for the side to move, mate in N plies with best play, is
+// BITBASE_WIN_SCORE - N; a loss in N plies its negative; a draw 0. The scale
+// lies below the search's mate scores, so that a table win never looks like a
+// mate the search has proven, and far above anything the evaluation gives a
+// position with so few men, so that a proven win is never traded for a
+// promising one. A shorter win scores higher, which is what makes the search
+// drive towards the mate.
+constexpr int BITBASE_WIN_SCORE = 30000;
+// Longer distances are not answered; no known ending with five men or fewer
+// needs more.
+constexpr int BITBASE_LONGEST_WIN = 500;
+// The search adds its distance from the root to the table's: a table win seen
+// anywhere in the search scores at least this much, a table loss at most its
+// negative.
+constexpr int BITBASE_WIN_BOUND = 29000;
