@@ -18,6 +18,10 @@
 #     --rundir DIR      Kestrun's working directory (default ./run, laid out by prepare-rundir.sh)
 #     --out DIR         where games, debug logs and engine logs are kept (default: a new temp dir)
 #     --seed N          choice of openings (default: from the clock)
+#     --fens FILE       start the games from these positions (one FEN a line) instead
+#                       of openings: game n of an instance starts from its n-th line,
+#                       Kestrun White in odd games; with --parallel P the lines go
+#                       out in pairs, pair k to instance (k - 1) mod P + 1
 #     --judge DIR       only report on the games of an earlier run kept in DIR
 #
 # Exit status: 0 when Kestrun made no fault, 1 when it did, 2 when the match
@@ -42,6 +46,7 @@ rundir=
 out=
 seed=$(date +%s)
 judge_only=
+fens=
 
 while (($#)); do
   case "$1" in
@@ -57,6 +62,7 @@ while (($#)); do
     --rundir) rundir=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
     --seed) seed=$2; shift 2 ;;
+    --fens) fens=$2; shift 2 ;;
     --judge) judge_only=$2; shift 2 ;;
     -h|--help) usage ;;
     *) echo "match.sh: unknown option $1" >&2; usage ;;
@@ -94,6 +100,10 @@ opponent_binary=/usr/games/$opponent
 for binary in "$opponent_binary" "/usr/games/$opponent"; do
   [[ -x "$binary" ]] || { echo "match.sh: $binary is missing (apt-get install $(basename "$binary"))" >&2; exit 2; }
 done
+if [[ -n "$fens" ]]; then
+  [[ -r "$fens" ]] || { echo "match.sh: cannot read $fens" >&2; exit 2; }
+  fens=$(cd "$(dirname "$fens")" && pwd)/$(basename "$fens")
+fi
 if [[ "$variant" == fischerandom && "$opponent" != sjaakii && "$opponent" != stockfish ]]; then
   echo "match.sh: $opponent does not play fischerandom; use sjaakii or stockfish" >&2
   exit 2
@@ -149,7 +159,11 @@ for ((i = 1; i <= parallel; i++)); do
   dir="$out/instance-$i"
   mkdir -p "$dir/home" "$dir/opponent" "$dir/log"
   extra=()
-  if [[ "$variant" == fischerandom ]]; then
+  if [[ -n "$fens" ]]; then
+    awk -v parallel="$parallel" -v instance="$i" 'NF && int((++n - 1) / 2) % parallel == instance - 1' \
+      "$fens" > "$dir/starts.fen"
+    extra+=(-lpf "$dir/starts.fen" -lpi -1)
+  elif [[ "$variant" == fischerandom ]]; then
     extra+=(-variant fischerandom)
   elif [[ -r "$openings" ]]; then
     make_openings "$i" "$dir/openings.pgn"
@@ -270,6 +284,6 @@ note "Kestrun faults: $faults"
 return 0
 }
 
-usage() { sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+usage() { sed -n '2,28p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 
 main "$@"; exit $?   # one line: bash has read the exit before main runs
