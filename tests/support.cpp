@@ -4,9 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 #include "board/fen.h"
 #include "board/position.h"
@@ -25,12 +29,54 @@ void setup_or_fail(const char *fen) {
     ASSERT_EQ(setup_position(fen), 1) << fen;
 }
 
+namespace {
+
+std::vector<std::string> temp_dirs;   // folders made by the running test, removed when it ends
+
+std::string current_dir() {
+    char buf[PATH_MAX];
+    return getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
+}
+
+// Removes the test's folders when it ends, so that a run leaves the temporary
+// directory as it found it. A failed test keeps them, for the logs and files
+// they hold, and says where they are. A test that moved into one of its
+// folders is moved back first.
+class TempDirCleanup : public ::testing::EmptyTestEventListener {
+    std::string start_dir;
+
+    void OnTestStart(const ::testing::TestInfo &) override { start_dir = current_dir(); }
+
+    void OnTestEnd(const ::testing::TestInfo &info) override {
+        if (!start_dir.empty() && current_dir() != start_dir && chdir(start_dir.c_str()) != 0)
+            fprintf(stderr, "cannot return to %s\n", start_dir.c_str());
+        for (const std::string &dir : temp_dirs) {
+            if (info.result() && info.result()->Failed()) {
+                fprintf(stderr, "kept for inspection: %s\n", dir.c_str());
+                continue;
+            }
+            std::error_code ignored;
+            std::filesystem::remove_all(dir, ignored);
+        }
+        temp_dirs.clear();
+    }
+};
+
+class TempDirCleanupInstaller : public ::testing::Environment {
+    void SetUp() override { ::testing::UnitTest::GetInstance()->listeners().Append(new TempDirCleanup); }
+};
+
+::testing::Environment *const temp_dir_cleanup = ::testing::AddGlobalTestEnvironment(new TempDirCleanupInstaller);
+
+}  // namespace
+
 std::string make_temp_dir() {
     const char *base = getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/kestrun-test-XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     if (!mkdtemp(buf.data())) abort();
+    temp_dirs.push_back(buf.data());
     return std::string(buf.data());
 }
 

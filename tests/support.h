@@ -21,7 +21,7 @@ struct RunResult {
 RunResult run_program(const std::string &program, const std::string &args, const std::string &input,
                       const std::string &workdir);
 
-// A fresh empty directory under the system's temporary directory.
+// A fresh empty directory under the system's temporary directory, removed when the test ends.
 std::string make_temp_dir();
 
 // The project's data files (the test sets under tests/, the shipped book under
