@@ -80,7 +80,7 @@ static int count_legal_moves(Move &first) {
     return legal;
 }
 
-static void set_up_search() {
+void set_up_search() {
     time_checks_on = 0;
     stop_request = 0;
     start_clock();

@@ -25,24 +25,18 @@
 
 namespace {
 
-// What the root search does before it calls the searches below it.
+// The state the searches below the root start from: the root's own set-up,
+// then that of a first iteration with no principal variation to follow, no
+// null-move search before it and no bitbases. No search mode, so neither the
+// clock nor the input can interrupt.
 void prepare(const char *fen) {
     setup_or_fail(fen);
     search_mode = 0;
-    stop_request = 0;
-    ply = 0;
-    node_count = 0;
-    poll_interval = 65536;
+    set_up_search();
     iteration_depth = 1;
     follow_pv = 0;
     null_depth = 0;
     bitbases_available = 0;
-    reset_ordering_tables();
-    total_material = both_sides_material();
-    root_white_piece_material = white_piece_material;
-    root_black_piece_material = black_piece_material;
-    root_white_pawn_material = white_pawn_material;
-    root_black_pawn_material = black_pawn_material;
 }
 
 std::string square_name(int sq) { return std::string(1, char('a' + (sq & 7))) + char('8' - (sq >> 3)); }
