@@ -16,6 +16,8 @@ char ownbook[SETTING_WORD_SIZE] = "on";   // the own book is used only when this
 int own_book;                             // 1 when ownbook is "on"
 char mainbook_name[SETTING_WORD_SIZE];    // main Rebel book file, empty when none
 char tourbook_name[SETTING_WORD_SIZE];    // tournament Rebel book file, empty when none
+char polyglot_book_name[SETTING_WORD_SIZE];          // Polyglot book file, empty when none
+char polyglot_choice[SETTING_WORD_SIZE] = "weighted";  // "weighted" draw or the "heaviest" move
 int hash_mb = DEFAULT_HASH_MB;            // transposition table, megabytes
 int ecache_mb = DEFAULT_ECACHE_MB;        // evaluation cache, megabytes
 char egbb_path[SETTING_WORD_SIZE] = "./egbb/";   // directory of the bitbase library, with separator
@@ -60,6 +62,8 @@ static const Setting SETTINGS[] = {
     {"ownbook", WORD, ownbook, nullptr, 0, 0, "ownbook %s\n", nullptr},
     {"mainbook", WORD, mainbook_name, nullptr, 0, 0, "mainbook: %s\n", nullptr},
     {"tourbook", WORD, tourbook_name, nullptr, 0, 0, "tourbook: %s\n", nullptr},
+    {"polyglot_book", WORD, polyglot_book_name, nullptr, 0, 0, "polyglot_book: %s\n", nullptr},
+    {"polyglot_choice", WORD, polyglot_choice, nullptr, 0, 0, "polyglot_choice: %s\n", nullptr},
     {"hash", NUMBER, nullptr, &hash_mb, 1, MAX_TABLE_MB, "Table hash size %d Mb.\n", "1 to 4095 Mb"},
     {"ecache", NUMBER, nullptr, &ecache_mb, 1, MAX_TABLE_MB, "Eval cache size %d Mb.\n", "1 to 4095 Mb"},
     {"path", WORD, egbb_path, nullptr, 0, 0, "Bitbases path: %s\n", nullptr},
@@ -148,6 +152,8 @@ void read_arguments(int argc, char **argv) {
         }
     }
 }
+
+bool polyglot_heaviest() { return strcmp(polyglot_choice, "heaviest") == 0; }
 
 void update_own_book() { own_book = strcmp(ownbook, "on") == 0 ? 1 : 0; }
 

@@ -10,6 +10,8 @@ extern char ownbook[SETTING_WORD_SIZE];
 extern int own_book;
 extern char mainbook_name[SETTING_WORD_SIZE];
 extern char tourbook_name[SETTING_WORD_SIZE];
+extern char polyglot_book_name[SETTING_WORD_SIZE];
+extern char polyglot_choice[SETTING_WORD_SIZE];
 extern int hash_mb;
 extern int ecache_mb;
 extern char egbb_path[SETTING_WORD_SIZE];
@@ -24,6 +26,10 @@ void read_config_file(const char *name);
 
 // Program arguments: hash N and ownbook X, left to right.
 void read_arguments(int argc, char **argv);
+
+// True when the polyglot_choice setting asks for the heaviest book move
+// rather than a weighted draw.
+bool polyglot_heaviest();
 
 // own_book from the ownbook word: only the exact word "on" switches the book on.
 void update_own_book();
