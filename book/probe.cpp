@@ -7,6 +7,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "book/load.h"
+#include "book/polyglot.h"
 
 int book_miss_count;   // consecutive probes that found no candidate; reset by every setup
 unsigned char book_board[BOOK_BOARD_SIZE];   // book codes by book index; kept between probes
@@ -222,3 +223,9 @@ int probe_rebel_book(Move *move) {
     fflush(stdout);
     return 1;
 }
+
+// The Rebel book is asked first, exactly as it is without a Polyglot book, so
+// that a setup with a Rebel book keeps every one of its choices (and its count
+// of misses); the Polyglot book answers where the Rebel book has nothing,
+// which in practice carries the game further along the main lines.
+int probe_own_books(Move *move) { return probe_rebel_book(move) || probe_polyglot_book(move); }

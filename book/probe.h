@@ -65,6 +65,10 @@ int choose_book_candidate(int count, int draw);
 // and is legal.
 int book_candidate_move(const BookCandidate &candidate, Move *move);
 
+// The book move of the current position from the engine's own books: the
+// Rebel book's when it has one, else the Polyglot book's.
+int probe_own_books(Move *move);
+
 // Looks the current position up in the loaded book. Returns 1 and the move
 // (one of the generated moves, already checked legal) when the book has one.
 int probe_rebel_book(Move *move);

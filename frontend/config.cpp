@@ -87,6 +87,11 @@ static void apply_config_line(const char *line) {
             return;
         }
         if (s.kind == WORD) {
+            if (s.word == polyglot_choice && strcmp(value, "weighted") != 0 && strcmp(value, "heaviest") != 0) {
+                printf("Invalid polyglot_choice value %s in kestrun.ini (expected weighted or heaviest), keeping %s.\n",
+                       value, polyglot_choice);
+                return;
+            }
             snprintf(s.word, SETTING_WORD_SIZE, "%s", value);
             printf(s.echo, s.word);
         } else {

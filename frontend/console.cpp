@@ -6,6 +6,7 @@
 #include "bitbases/egbb.h"
 #include "board/perft.h"
 #include "book/load.h"
+#include "book/polyglot.h"
 #include "frontend/bench.h"
 #include "frontend/config.h"
 #include "frontend/input.h"
@@ -21,6 +22,7 @@ void print_banner() {
 void release_all() {
     unload_bitbases();
     free_rebel_book();
+    free_polyglot_book(polyglot_book);
     free_tables();
 }
 

@@ -10,6 +10,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "book/load.h"
+#include "book/polyglot.h"
 #include "frontend/config.h"
 #include "frontend/console.h"
 #include "frontend/game_end.h"
@@ -533,7 +534,10 @@ Outcome dispatch(const char *word, const char *line) {
 void run_xboard() {
     setvbuf(stdout, nullptr, _IONBF, 0);
     printf("feature done=0\n");
-    if (own_book) load_rebel_book();
+    if (own_book) {
+        load_rebel_book();
+        load_polyglot_book(polyglot_book_name);
+    }
     load_bitbases();
     analyzing = false;
     analysis_pending = false;

@@ -168,7 +168,7 @@ Move root_search() {
         printf("0 0 0 0 searching...\n");
         fflush(stdout);
         Move book_move;
-        if (probe_rebel_book(&book_move)) return book_move;
+        if (probe_own_books(&book_move)) return book_move;
     } else if (search_mode == PONDER) {
         printf("0 0 0 0 pondering...\n");
         fflush(stdout);
