@@ -534,6 +534,10 @@ Outcome dispatch(const char *word, const char *line) {
 void run_xboard() {
     setvbuf(stdout, nullptr, _IONBF, 0);
     printf("feature done=0\n");
+    // A GUI may send moves, go or analyze before its first new or setboard:
+    // they find the start position, as after new.
+    snprintf(position_text, sizeof position_text, "%s", START_POSITION);
+    setup_position(position_text);
     if (own_book) {
         load_rebel_book();
         load_polyglot_book(polyglot_book_name);

@@ -51,6 +51,16 @@ TEST(XboardTranscript, Hint) { expect_transcript("hint.txt"); }
 TEST(XboardTranscript, ResultEndsTheGame) { expect_transcript("result.txt"); }
 TEST(XboardTranscript, AnalysisFollowsTheGui) { expect_transcript("analyze.txt"); }
 TEST(XboardTranscript, PonderingStopsForTheOpponentsMove) { expect_transcript("ponder.txt"); }
+TEST(XboardTranscript, CommandsBeforeTheFirstNewFindTheStartPosition) { expect_transcript("before_new.txt"); }
+
+// Analysis before any new analyses the start position: White's moves.
+TEST(XboardTranscript, AnalysisBeforeTheFirstNew) {
+    std::string script = PRELUDE + "> analyze\n"
+                                   "~~ [0-9]+ -?[0-9]+ [0-9]+ [0-9]+ [a-h][12][a-h][1-4] .*\n"
+                                   "> exit\n> ping 1\n< pong 1\n> quit\n";
+    std::string failure = run_transcript(script);
+    EXPECT_TRUE(failure.empty()) << failure;
+}
 
 TEST(XboardTranscript, QuitAndEndOfInputLeaveWithStatusZero) {
     std::string dir = make_temp_dir();
