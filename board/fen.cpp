@@ -46,7 +46,7 @@ int piece_from_letter(char lower) {
 }
 
 // Reads the placement; returns the position in the text just after it, or
-// nullptr when the placement is not 64 well-formed squares.
+// nullptr when the placement is not 64 well-formed squares on eight ranks.
 const char *read_placement(const char *p, Reading &r) {
     for (int sq = 0; sq < 64; sq++) {
         r.colour[sq] = EMPTY;
@@ -73,6 +73,8 @@ const char *read_placement(const char *p, Reading &r) {
         }
         // anything else (a rank separator of another kind, promotion marks) is skipped
     }
+    // A ninth rank would be read as the side, castling and en-passant fields.
+    if (*p == '/') return nullptr;
     return p;
 }
 

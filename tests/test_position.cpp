@@ -176,6 +176,8 @@ const char *const MALFORMED[] = {
     "4k3/8/8/8/8/8/4R3/4K3w",                                   // Black is in check with White to move
     "kK6/8/8/8/8/8/8/8w",                                       // kings side by side
     "rnbqkbnr/pppp/pppp/8/8/8/8/PPPPPPPP/RNBQKBNRw",            // short rank
+    "k7/8/8/8/8/8/8/K7/8 w - - 0 1",                            // a ninth rank
+    "k7/8/8/8/8/8/8/K7/ w - - 0 1",                             // a ninth rank, empty
 };
 
 TEST(Position, MalformedTextsAreRefusedAndThePositionKept) {
