@@ -31,17 +31,19 @@ constexpr int MS_PER_SECOND = 1000;
 constexpr int MS_PER_CENTISECOND = 10;
 constexpr int MAX_CLOCK_SECONDS = UNLIMITED_TIME_MS / MS_PER_SECOND;
 constexpr int MAX_CLOCK_CENTISECONDS = INT_MAX / MS_PER_CENTISECOND;
-constexpr int SETBOARD_FIELD_SIZE = 64;   // each of the four setboard fields holds at most 63 characters
+// Each of the four setboard fields holds at most 79 characters: a legal
+// placement can need 71 (32 men, no two empty squares side by side).
+constexpr int SETBOARD_FIELD_SIZE = 80;
+constexpr int SETBOARD_FIELDS = 4;
 
 constexpr int G1 = 62, C1 = 58, G8 = 6, C8 = 2;
 
 namespace {
 
-char position_text[256];   // what new and setboard hand to the setup
+char position_text[SETBOARD_FIELDS * SETBOARD_FIELD_SIZE];   // what new and setboard hand to the setup
 bool analyzing;            // between analyze and exit
 bool analysis_pending;     // the position under analysis has not been searched to the end yet
 bool position_refused;     // the last setboard was no legal position: every move is refused until new or setboard
-int ping_number;
 
 enum Outcome { STAY, LEAVE };
 
@@ -338,9 +340,20 @@ Outcome on_stop(const char *) {
     return STAY;
 }
 
+// The GUI matches pong to its ping by the number, so it goes back exactly as
+// it came, whatever its size; a ping without a number is refused.
+bool is_integer_text(const char *w) {
+    if (*w == '-' || *w == '+') w++;
+    if (!*w) return false;
+    for (; *w; w++)
+        if (*w < '0' || *w > '9') return false;
+    return true;
+}
+
 Outcome on_ping(const char *line) {
-    sscanf(line, "ping %d", &ping_number);
-    printf("pong %d\n", ping_number);
+    char number[INPUT_LINE_SIZE];
+    if (sscanf(line, "ping %255s", number) == 1 && is_integer_text(number)) printf("pong %s\n", number);
+    else printf("Error (bad ping number): %s\n", line);
     return STAY;
 }
 
@@ -351,13 +364,13 @@ Outcome on_result(const char *) {
 }
 
 // setboard FEN: the four position fields (placement, side, castling,
-// en-passant square), each at most 63 characters; the move counters are not read.
+// en-passant square), each at most 79 characters; the move counters are not read.
 Outcome on_setboard(const char *line) {
     const char *p = line + strlen("setboard");
-    char fields[4][SETBOARD_FIELD_SIZE];
+    char fields[SETBOARD_FIELDS][SETBOARD_FIELD_SIZE];
     int n = 0;
     bool fits = true;
-    while (n < 4) {
+    while (n < SETBOARD_FIELDS) {
         while (*p == ' ' || *p == '\t') p++;
         if (!*p) break;
         int len = 0;
@@ -376,7 +389,7 @@ Outcome on_setboard(const char *line) {
         strcat(position_text, fields[i]);
     }
     position_changed();
-    if (n == 4 && fits && setup_position(position_text)) {
+    if (n == SETBOARD_FIELDS && fits && setup_position(position_text)) {
         position_refused = false;
         return STAY;
     }
