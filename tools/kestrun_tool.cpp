@@ -33,6 +33,10 @@ int usage() {
 }  // namespace
 
 int main(int argc, char **argv) {
+    // the position options may also come before the command word
+    int rest = argc - 1;
+    tool_take_position_options(rest, argv + 1);
+    argc = rest + 1;
     if (argc < 2) return usage();
     fill_key_tables();
     if (!allocate_tables(1, 1)) {

@@ -7,7 +7,7 @@
 #include "frontend/config.h"
 #include "tools/tool.h"
 
-int tool_setup_position(int &argc, char **argv, int first) {
+void tool_take_position_options(int &argc, char **argv) {
     int kept = 0;
     for (int i = 0; i < argc; i++) {
         bool variant = strcmp(argv[i], "--variant") == 0;
@@ -20,6 +20,10 @@ int tool_setup_position(int &argc, char **argv, int first) {
         argv[kept++] = argv[i];
     }
     argc = kept;
+}
+
+int tool_setup_position(int &argc, char **argv, int first) {
+    tool_take_position_options(argc, argv);
     std::string text;
     for (int i = first; i < argc; i++) {
         if (!text.empty()) text += ' ';

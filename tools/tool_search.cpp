@@ -11,14 +11,29 @@
 #include "search/timecontrol.h"
 #include "tools/tool.h"
 
+constexpr int EXIT_USAGE = 2;
+
+// The time is taken here: a root without a legal move is never searched, and
+// the search's own clock and counter then hold nothing of this position.
 static void fixed_depth_search(int depth) {
     search_mode = THINK;
     max_depth = depth;
     move_time_ms = UNLIMITED_TIME_MS;
     moves_to_go = 1;
+    node_count = 0;
+    const int started = read_clock_ms();
     root_search();
-    printf("nodes %" PRId64 " time %d\n", node_count, elapsed_ms());
+    printf("nodes %" PRId64 " time %d\n", node_count, clock_difference(read_clock_ms(), started));
     fflush(stdout);
+}
+
+// A depth is a plain decimal number 0..MAX_ITERATION.
+static bool read_search_depth(const char *text, int &depth) {
+    char *end = nullptr;
+    long value = strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 0 || value > MAX_ITERATION) return false;
+    depth = int(value);
+    return true;
 }
 
 // search DEPTH FEN: a fixed-depth search as the driver's sd command runs it,
@@ -26,11 +41,12 @@ static void fixed_depth_search(int depth) {
 // "nodes N time MS". search DEPTH test does the same for each position of the
 // console's test, each after a line "position N".
 int tool_search(int argc, char **argv) {
-    if (argc < 2) {
-        fprintf(stderr, "usage: kestrun-tool search DEPTH FEN|test\n");
-        return 2;
+    tool_take_position_options(argc, argv);
+    int depth = 0;
+    if (argc < 2 || !read_search_depth(argv[0], depth)) {
+        fprintf(stderr, "usage: kestrun-tool search DEPTH FEN|test (DEPTH from 0 to %d)\n", MAX_ITERATION);
+        return EXIT_USAGE;
     }
-    const int depth = atoi(argv[0]);
     if (!allocate_tables(DEFAULT_HASH_MB, DEFAULT_ECACHE_MB)) {
         fprintf(stderr, "Out of memory allocating hash or evalcache.\n");
         return 1;
@@ -43,7 +59,7 @@ int tool_search(int argc, char **argv) {
         }
         return 0;
     }
-    if (!tool_setup_position(argc, argv, 1)) return 2;
+    if (!tool_setup_position(argc, argv, 1)) return EXIT_USAGE;
     fixed_depth_search(depth);
     return 0;
 }
