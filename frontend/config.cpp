@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "eval/evaluate.h"
 #include "search/tt.h"
 
@@ -108,8 +112,47 @@ static void apply_config_line(const char *line) {
     }
 }
 
+// Only a regular file is read: a directory reads as nothing at all, and a FIFO
+// would hold the start-up until some writer came along. The descriptor is
+// opened without blocking for that reason, then made blocking again.
+static FILE *open_config_file(const char *name) {
+    int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    FILE *file = fdopen(fd, "r");
+    if (!file) close(fd);
+    return file;
+}
+
+// The next line of the file without its line end; false at the end of the
+// file. The line's text stops at a NUL byte, and of an overlong line only the
+// first CONFIG_LINE_SIZE - 1 characters are kept (too_long is then set), so
+// that a long comment can never turn into a setting.
+static bool read_config_line(FILE *file, char *line, bool &too_long) {
+    int n = 0, c;
+    bool any = false, ended = false;
+    too_long = false;
+    while ((c = fgetc(file)) != EOF) {
+        any = true;
+        if (c == '\n') break;
+        if (c == '\0') ended = true;
+        if (ended) continue;
+        if (n < CONFIG_LINE_SIZE - 1) line[n++] = char(c);
+        else too_long = true;
+    }
+    while (n > 0 && line[n - 1] == '\r') n--;
+    line[n] = '\0';
+    return any;
+}
+
 void read_config_file(const char *name) {
-    FILE *file = fopen(name, "r");
+    FILE *file = open_config_file(name);
     if (!file) {
         printf("Ini file kestrun.ini no found.\n");
         printf("Ownbook: %s\n", ownbook);
@@ -124,18 +167,9 @@ void read_config_file(const char *name) {
     }
     printf("Ini file kestrun.ini found.\n");
     char line[CONFIG_LINE_SIZE];
-    while (fgets(line, sizeof line, file)) {
-        size_t n = strlen(line);
-        bool complete = n > 0 && line[n - 1] == '\n';
-        while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) line[--n] = '\0';
-        if (!complete && !feof(file)) {
-            // The tail of an overlong line is dropped rather than read as a line of its own,
-            // so that a long comment can never turn into a setting.
-            int c;
-            while ((c = fgetc(file)) != EOF && c != '\n') {
-            }
-            printf("Line too long in kestrun.ini, only its first 255 characters are read.\n");
-        }
+    bool too_long;
+    while (read_config_line(file, line, too_long)) {
+        if (too_long) printf("Line too long in kestrun.ini, only its first 255 characters are read.\n");
         apply_config_line(line);
     }
     fclose(file);

@@ -101,6 +101,36 @@ TEST(Startup, BrokenValuesAreReportedAndIgnored) {
     EXPECT_EQ(split_lines(r.output), expected);
 }
 
+// A kestrun.ini that is no regular file is no configuration: a directory of
+// that name, or a FIFO (which must not hold up the start-up for a writer).
+TEST(Startup, ConfigurationThatIsNoFileCountsAsMissing) {
+    const char *makers[] = {"mkdir kestrun.ini", "mkfifo kestrun.ini"};
+    for (const char *maker : makers) {
+        std::string dir = make_temp_dir();
+        ASSERT_EQ(system(("cd '" + dir + "' && " + maker).c_str()), 0) << maker;
+        RunResult r = run_program("timeout", std::string("20 '") + KESTRUN_BINARY + "'", "quit\n", dir);
+        EXPECT_EQ(r.status, 0) << maker;
+        std::vector<std::string> expected = concat(BANNER, NO_FILE_LINES);
+        expected.push_back("kestrun> ");
+        EXPECT_EQ(split_lines(r.output), expected) << maker;
+    }
+}
+
+// A NUL byte ends the text of its line: the line is read up to it, with no
+// complaint about its length.
+TEST(Startup, NulByteEndsTheLine) {
+    std::string ini = std::string("hash 7\0 junk\nmen 3\n", 19);
+    RunResult r = run_engine(ini, "", "quit\n");
+    EXPECT_EQ(r.status, 0);
+    std::vector<std::string> expected = concat(BANNER, {
+                                                           "Ini file kestrun.ini found.",
+                                                           "Table hash size 7 Mb.",
+                                                           "Bitbases men: 3",
+                                                           "kestrun> ",
+                                                       });
+    EXPECT_EQ(split_lines(r.output), expected);
+}
+
 TEST(Startup, HelpPrintsSevenLines) {
     RunResult r = run_engine("", "", "help\nquit\n");
     std::vector<std::string> expected = concat(BANNER, NO_FILE_LINES);
