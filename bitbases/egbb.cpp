@@ -1,9 +1,15 @@
 #include "bitbases/egbb.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "board/position.h"
 #include "frontend/config.h"
@@ -23,6 +29,8 @@ constexpr int BYTES_PER_MEGABYTE = 1048576;
 constexpr int LOAD_OPTION = 1;
 constexpr int LOAD_TYPE = 1;
 constexpr int FLIP_RANKS = 56;   // the library counts squares from a1 = 0 up to h8 = 63
+constexpr unsigned char NATIVE_ELF_CLASS = sizeof(void *) == 8 ? ELFCLASS64 : ELFCLASS32;
+constexpr unsigned char NATIVE_ELF_DATA = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
 
 // The library's piece codes, [colour][piece]: queen, rook, bishop, knight, pawn
 // are 2..6 for White and 8..12 for Black; kings go in their own arguments.
@@ -34,6 +42,34 @@ constexpr int LIBRARY_PIECE[2][6] = {
 void report_not_loaded() {
     printf("EgbbProbe not Loaded!\n");
     bitbases_available = 0;
+}
+
+// The dynamic loader maps the library's segments as the program headers
+// describe them and dies (a bus error) on touching a page past the end of a
+// file cut short, so the file is checked before it is handed over: a regular
+// file, an ELF header of this machine's class and byte order, and program
+// headers and loadable segments that all lie within the file.
+bool library_file_is_sound(const char *name) {
+    int fd = open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool sound = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const uint64_t size = sound ? uint64_t(st.st_size) : 0;
+    ElfW(Ehdr) header;
+    sound = sound && pread(fd, &header, sizeof header, 0) == ssize_t(sizeof header) &&
+            memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 && header.e_ident[EI_CLASS] == NATIVE_ELF_CLASS &&
+            header.e_ident[EI_DATA] == NATIVE_ELF_DATA && header.e_type == ET_DYN &&
+            header.e_phentsize == sizeof(ElfW(Phdr)) && header.e_phnum > 0 && header.e_phoff <= size &&
+            uint64_t(header.e_phnum) * sizeof(ElfW(Phdr)) <= size - header.e_phoff;
+    for (int i = 0; sound && i < header.e_phnum; i++) {
+        ElfW(Phdr) segment;
+        const off_t at = off_t(header.e_phoff + uint64_t(i) * sizeof segment);
+        sound = pread(fd, &segment, sizeof segment, at) == ssize_t(sizeof segment) &&
+                (segment.p_type != PT_LOAD ||
+                 (segment.p_offset <= size && segment.p_filesz <= size - segment.p_offset));
+    }
+    close(fd);
+    return sound;
 }
 
 }  // namespace
@@ -48,7 +84,7 @@ void load_bitbases() {
         return;
     }
 
-    void *handle = dlopen(name, RTLD_LAZY);
+    void *handle = library_file_is_sound(name) ? dlopen(name, RTLD_LAZY) : nullptr;
     if (!handle) {
         report_not_loaded();
         return;

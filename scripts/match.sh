@@ -15,7 +15,8 @@
 #     --variant V       normal (default) or fischerandom (a random start each game)
 #     --ponder          both engines ponder
 #     --engine PATH     the Kestrun binary (default build/release/kestrun, built when missing)
-#     --rundir DIR      Kestrun's working directory (default ./run, laid out by prepare-rundir.sh)
+#     --rundir DIR      Kestrun's working directory (default ./run for the release build, else
+#                       ./run-KIND for build/KIND, laid out by prepare-rundir.sh)
 #     --out DIR         where games, debug logs and engine logs are kept (default: a new temp dir)
 #     --seed N          choice of openings (default: from the clock)
 #     --fens FILE       start the games from these positions (one FEN a line) instead
@@ -115,7 +116,10 @@ if [[ -z "$engine" ]]; then
 fi
 engine=$(cd "$(dirname "$engine")" && pwd)/$(basename "$engine")
 if [[ -z "$rundir" ]]; then
-  rundir="$top/run"
+  # One run directory per build: a sanitized build lays out an instrumented
+  # bitbase library that the optimised engine cannot load.
+  kind=$(basename "$(dirname "$engine")")
+  if [[ "$kind" == release ]]; then rundir="$top/run"; else rundir="$top/run-$kind"; fi
   "$top/scripts/prepare-rundir.sh" "$(dirname "$engine")" "$rundir" || exit 2
 fi
 rundir=$(cd "$rundir" && pwd)

@@ -75,6 +75,50 @@ TEST(BitbaseLoader, MissingOrIncompleteLibraryIsReportedAndNeverProbed) {
     EXPECT_EQ(dlopen((NO_PROBE_DIR + "egbbso.so").c_str(), RTLD_LAZY | RTLD_NOLOAD), nullptr);
 }
 
+// Damaged libraries: the loader must refuse them before the dynamic loader
+// maps them (a file cut short kills the process there with a bus error).
+TEST(BitbaseLoader, DamagedLibraryFileIsRefusedBeforeLoading) {
+    setup_or_fail("4k3/8/8/8/8/8/8/3QK3 w - - 0 1");
+    const std::string whole = read_file(FAKE_DIR + "egbbso.so");
+    ASSERT_GT(whole.size(), 4096u);
+    std::string far_headers = whole.substr(0, 64);
+    far_headers[32] = '\x7f';   // e_phoff far beyond the end of the file
+    const std::string contents[] = {
+        whole.substr(0, 4096),   // cut short: its segments reach past the end
+        whole.substr(0, 64),     // the ELF header alone
+        far_headers,
+        whole.substr(0, 10),
+        "",
+        "not a library\n",
+    };
+    for (const std::string &content : contents) {
+        std::string dir = make_temp_dir() + "/";
+        write_file(dir + "egbbso.so", content);
+        std::string out = capture_stdout([&] { load_from(dir); });
+        EXPECT_EQ(out, "EgbbProbe not Loaded!\n") << content.size();
+        EXPECT_EQ(bitbases_available, 0) << content.size();
+        EXPECT_EQ(probe_bitbase_position(), BITBASE_NO_INFO);
+        unload_bitbases();
+    }
+    std::string dir = make_temp_dir() + "/";
+    ASSERT_EQ(system(("mkdir '" + dir + "egbbso.so'").c_str()), 0);
+    EXPECT_EQ(capture_stdout([&] { load_from(dir); }), "EgbbProbe not Loaded!\n");
+    unload_bitbases();
+}
+
+// The engine itself plays on without bitbases when the real library is cut short.
+TEST(BitbaseLoader, EngineSurvivesALibraryCutShort) {
+    const std::string whole = read_file(std::string(KESTRUN_BUILD_DIR) + "/egbb/egbbso.so");
+    if (whole.size() <= 4096) GTEST_SKIP() << "the bitbase library was not built";
+    std::string dir = make_temp_dir();
+    ASSERT_EQ(system(("mkdir '" + dir + "/egbb'").c_str()), 0);
+    write_file(dir + "/egbb/egbbso.so", whole.substr(0, 4096));
+    RunResult r = run_program(KESTRUN_BINARY, "ownbook off", "xboard\nnew\nsd 1\ngo\nping 1\nquit\n", dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.output.find("EgbbProbe not Loaded!\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("\npong 1\n"), std::string::npos) << r.output;
+}
+
 struct ProbeCase {
     const char *fen;
     int args[9];   // player, white king, black king, piece/square three times
