@@ -126,12 +126,16 @@ if [ "$suites" = 1 ]; then
         while IFS= read -r line; do
             case "$line" in "#"* | "") continue ;; esac
             fen=${line%%;*}
+            fen=${fen%"${fen##*[! ]}"}   # without the blanks before the first count
             counts=${line#*;}
             depth=$(echo "$counts" | awk -F';' '{ n = split($NF, a, " "); sub("D", "", a[1]); print a[1] }')
-            got=$("$tool" perft "$depth" --variant "$variant" $fen | awk '{ printf ";D%s %s ", $1, $2 }')
+            got=$("$tool" perft "$depth" --variant "$variant" "$fen" | awk '{ printf ";D%s %s ", $1, $2 }')
             want=$(echo ";$counts" | sed 's/ *; */ ;/g; s/^ *//')
             positions=$((positions + 1))
-            if [ "$(echo $got)" != "$(echo $want)" ]; then
+            # compared word by word, so that blanks do not matter
+            read -ra got_words <<<"$got"
+            read -ra want_words <<<"$want"
+            if [ "${got_words[*]}" != "${want_words[*]}" ]; then
                 wrong=$((wrong + 1))
                 echo "MISMATCH ($file): $fen"
                 echo "   got  $got"

@@ -4,12 +4,13 @@
 # error goes to LOGDIR/engine-PID.stderr and the exit status (128 + signal
 # number after a signal) to LOGDIR/engine-PID.status. xboard shows a crashed
 # engine only as a loss on time, so the status file is what tells the two apart.
+# No set -e: the engine's own exit status is what this script passes on.
 set -u
 logdir=$1
 shift
-mkdir -p "$logdir"
 tag="$logdir/engine-$$"
-printf '%s\n' "$*" > "$tag.command"
+{ mkdir -p "$logdir" && printf '%s\n' "$*" > "$tag.command"; } ||
+  { echo "match-engine.sh: cannot write into $logdir" >&2; exit 2; }
 "$@" 2> "$tag.stderr"
 status=$?
 printf '%d\n' "$status" > "$tag.status"

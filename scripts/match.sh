@@ -27,8 +27,12 @@
 #
 # Exit status: 0 when Kestrun made no fault, 1 when it did, 2 when the match
 # could not be run.
+#
+# No set -e: the judging below counts what went wrong instead of stopping at
+# it. A set-up step that fails ends the script at once with status 2 (fail).
 set -uo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+top=$(cd "$(dirname "$0")/.." && pwd) || exit 2
+fail() { echo "match.sh: $*" >&2; exit 2; }
 
 # Everything runs from main, at the bottom: bash has then read the whole file
 # before it starts, so editing the script cannot upset a match in progress.
@@ -71,7 +75,7 @@ while (($#)); do
 done
 if [[ -n "$judge_only" ]]; then
   out=$(cd "$judge_only" && pwd) || exit 2
-  parallel=$(ls -d "$out"/instance-* 2>/dev/null | wc -l)
+  parallel=$(find "$out" -mindepth 1 -maxdepth 1 -type d -name 'instance-*' | wc -l)
   ((parallel > 0)) || { echo "match.sh: no instance-* directories in $out" >&2; exit 2; }
   games=$(cat "$out/games-planned" 2>/dev/null || echo 0)
   opponent=$(cat "$out/opponent" 2>/dev/null || echo opponent)
@@ -103,7 +107,7 @@ for binary in "$opponent_binary" "/usr/games/$opponent"; do
 done
 if [[ -n "$fens" ]]; then
   [[ -r "$fens" ]] || { echo "match.sh: cannot read $fens" >&2; exit 2; }
-  fens=$(cd "$(dirname "$fens")" && pwd)/$(basename "$fens")
+  fens=$(cd "$(dirname "$fens")" && pwd)/$(basename "$fens") || exit 2
 fi
 if [[ "$variant" == fischerandom && "$opponent" != sjaakii && "$opponent" != stockfish ]]; then
   echo "match.sh: $opponent does not play fischerandom; use sjaakii or stockfish" >&2
@@ -114,7 +118,8 @@ if [[ -z "$engine" ]]; then
   engine="$top/build/release/kestrun"
   [[ -x "$engine" ]] || "$top/scripts/build.sh" release >/dev/null || exit 2
 fi
-engine=$(cd "$(dirname "$engine")" && pwd)/$(basename "$engine")
+[[ -x "$engine" ]] || fail "no engine at $engine"
+engine=$(cd "$(dirname "$engine")" && pwd)/$(basename "$engine") || exit 2
 if [[ -z "$rundir" ]]; then
   # One run directory per build: a sanitized build lays out an instrumented
   # bitbase library that the optimised engine cannot load.
@@ -122,12 +127,14 @@ if [[ -z "$rundir" ]]; then
   if [[ "$kind" == release ]]; then rundir="$top/run"; else rundir="$top/run-$kind"; fi
   "$top/scripts/prepare-rundir.sh" "$(dirname "$engine")" "$rundir" || exit 2
 fi
-rundir=$(cd "$rundir" && pwd)
-[[ -n "$out" ]] || out=$(mktemp -d "${TMPDIR:-/tmp}/kestrun-match-XXXXXX")
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
-echo "$games" > "$out/games-planned"
-echo "$opponent" > "$out/opponent"
+[[ -d "$rundir" ]] || fail "no run directory $rundir"
+rundir=$(cd "$rundir" && pwd) || exit 2
+if [[ -z "$out" ]]; then
+  out=$(mktemp -d "${TMPDIR:-/tmp}/kestrun-match-XXXXXX") || fail "cannot make a folder for the logs"
+fi
+mkdir -p "$out" || fail "cannot make $out"
+out=$(cd "$out" && pwd) || exit 2
+{ echo "$games" > "$out/games-planned" && echo "$opponent" > "$out/opponent"; } || fail "cannot write into $out"
 
 clock=(-tc "$tc")
 if [[ -n "$mps" ]]; then clock+=(-mps "$mps"); else clock+=(-inc "$inc"); fi
@@ -161,16 +168,16 @@ pids=()
 for ((i = 1; i <= parallel; i++)); do
   n=$((games / parallel + (i <= games % parallel ? 1 : 0)))
   dir="$out/instance-$i"
-  mkdir -p "$dir/home" "$dir/opponent" "$dir/log"
+  mkdir -p "$dir/home" "$dir/opponent" "$dir/log" || fail "cannot make $dir"
   extra=()
   if [[ -n "$fens" ]]; then
     awk -v parallel="$parallel" -v instance="$i" 'NF && int((++n - 1) / 2) % parallel == instance - 1' \
-      "$fens" > "$dir/starts.fen"
+      "$fens" > "$dir/starts.fen" || fail "cannot write $dir/starts.fen"
     extra+=(-lpf "$dir/starts.fen" -lpi -1)
   elif [[ "$variant" == fischerandom ]]; then
     extra+=(-variant fischerandom)
   elif [[ -r "$openings" ]]; then
-    make_openings "$i" "$dir/openings.pgn"
+    make_openings "$i" "$dir/openings.pgn" || fail "cannot write $dir/openings.pgn"
     extra+=(-lgf "$dir/openings.pgn" -lgi -2)
   fi
   (

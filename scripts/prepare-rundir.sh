@@ -4,11 +4,16 @@
 # Keep one run directory per build: the bitbase library laid out comes from
 # BUILD_DIR, and the optimised engine cannot load a sanitized build's library.
 set -euo pipefail
+(($# == 2)) || { echo "usage: prepare-rundir.sh BUILD_DIR RUN_DIR" >&2; exit 2; }
+[[ -d "$1" ]] || { echo "prepare-rundir.sh: no build directory $1 (scripts/build.sh release makes one)" >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
-export KESTRUN_TOP=$(cd "$here/.." && pwd)
-export KESTRUN_BUILD=$(cd "$1" && pwd)
+# Assigned first and exported after, so that a failed cd stops the script
+# instead of leaving an empty path behind.
+KESTRUN_TOP=$(cd "$here/.." && pwd)
+KESTRUN_BUILD=$(cd "$1" && pwd)
 mkdir -p "$2"
-export KESTRUN_RUN=$(cd "$2" && pwd)
+KESTRUN_RUN=$(cd "$2" && pwd)
+export KESTRUN_TOP KESTRUN_BUILD KESTRUN_RUN
 for piece in "$here"/rundir.d/*.sh; do
   [[ -e "$piece" ]] || continue
   bash "$piece"
