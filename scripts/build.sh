@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Builds one configuration: release (default) or sanitize. Prints the build directory.
+# KESTRUN_WERROR=ON in the environment makes every compiler warning an error (.ci/run sets it).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-release}
@@ -9,6 +10,7 @@ case "$kind" in
   sanitize) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUN_SANITIZE=ON) ;;
   *) echo "unknown build kind $kind" >&2; exit 2 ;;
 esac
+flags+=(-DKESTRUN_WERROR="${KESTRUN_WERROR:-OFF}")
 cmake -S "$top" -B "$dir" "${flags[@]}" >/dev/null
 cmake --build "$dir" -j "$(nproc)" >&2
 echo "$dir"

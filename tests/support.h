@@ -37,6 +37,15 @@ std::string read_file(const std::string &path);
 
 std::vector<std::string> split_lines(const std::string &text);
 
+// Skips a test that needs the bitbase library over the Gaviota tables when the
+// build left it out (the Gaviota library was missing). A macro, because the
+// skip must return from the test body itself.
+#ifdef KESTRUN_BITBASE_LIBRARY
+#define SKIP_WITHOUT_BITBASE_LIBRARY() static_cast<void>(0)
+#else
+#define SKIP_WITHOUT_BITBASE_LIBRARY() GTEST_SKIP() << "the bitbase library was not built (no Gaviota library)"
+#endif
+
 // Fill both tables with garbage / check that every byte is zero.
 void poison_tables_for_test();
 bool tables_are_zero_for_test();

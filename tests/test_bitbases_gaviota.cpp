@@ -77,6 +77,7 @@ const Known KNOWN[] = {
 };
 
 TEST(GaviotaBitbases, KnownPositionsScoreForTheSideToMove) {
+    SKIP_WITHOUT_BITBASE_LIBRARY();
     EXPECT_EQ(load_real_library(), "");   // standard output belongs to the GUI
     ASSERT_EQ(bitbases_available, 1);
     for (const Known &k : KNOWN) {
@@ -97,6 +98,7 @@ TEST(GaviotaBitbases, KnownPositionsScoreForTheSideToMove) {
 }
 
 TEST(GaviotaBitbases, MissingTablesAndIllegalPositionsGiveNoInformation) {
+    SKIP_WITHOUT_BITBASE_LIBRARY();
     load_real_library();
     ASSERT_EQ(bitbases_available, 1);
     const char *no_table[] = {
@@ -124,6 +126,7 @@ TEST(GaviotaBitbases, MissingTablesAndIllegalPositionsGiveNoInformation) {
 // colour-flipped and the file-mirrored positions score alike, and the longest
 // wins are the known ones (mate in 10, 16 and 28 moves).
 TEST(GaviotaBitbases, ThreeMenTablesAreSymmetricWithTheKnownLongestMates) {
+    SKIP_WITHOUT_BITBASE_LIBRARY();
     load_real_library();
     ASSERT_EQ(bitbases_available, 1);
     struct Ending {
@@ -160,6 +163,7 @@ TEST(GaviotaBitbases, ThreeMenTablesAreSymmetricWithTheKnownLongestMates) {
 // The run directory laid out by ./run.sh holds the library and the tables
 // where the default setting "./egbb/" finds them.
 TEST(GaviotaBitbases, RunDirectoryServesTheDefaultPath) {
+    SKIP_WITHOUT_BITBASE_LIBRARY();
     std::string run = make_temp_dir();
     std::string command = std::string("KESTRUN_TOP='") + KESTRUN_SOURCE_DIR + "' KESTRUN_BUILD='" + KESTRUN_BUILD_DIR +
                           "' KESTRUN_RUN='" + run + "' bash '" + KESTRUN_SOURCE_DIR +
@@ -206,6 +210,7 @@ int value_after_moves() {
 }
 
 TEST(GaviotaBitbases, DistancesAgreeWithTheMoves) {
+    SKIP_WITHOUT_BITBASE_LIBRARY();
     load_real_library();
     ASSERT_EQ(bitbases_available, 1);
     const char pieces[] = {'Q', 'R', 'P', 'B', 'N', 'q', 'r', 'p'};

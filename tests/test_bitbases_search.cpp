@@ -68,6 +68,7 @@ bool on_bitbase_scale(int score) {
 }
 
 TEST(BitbaseSearch, TableWinsAndDrawsReachTheThinkingLine) {
+    SKIP_WITHOUT_BITBASE_LIBRARY();
     engine_init();
     snprintf(egbb_path, sizeof egbb_path, "%s", LIBRARY_DIR.c_str());
     EXPECT_EQ(capture_stdout(load_bitbases), "");
@@ -139,6 +140,7 @@ TEST(BitbaseSearch, TableWinsAndDrawsReachTheThinkingLine) {
 // and the release step at quit leaves nothing behind (the sanitizer build
 // fails the exit status on a leak).
 TEST(BitbaseSearch, EngineLoadsTheLibraryInProtocolMode) {
+    SKIP_WITHOUT_BITBASE_LIBRARY();
     std::string run = make_temp_dir();
     std::string command = std::string("KESTRUN_TOP='") + KESTRUN_SOURCE_DIR + "' KESTRUN_BUILD='" + KESTRUN_BUILD_DIR +
                           "' KESTRUN_RUN='" + run + "' bash '" + KESTRUN_SOURCE_DIR +
