@@ -85,24 +85,28 @@ void book_tree_clear() {
     nodes_seen = 0;
 }
 
-void book_tree_add_game(const Move *moves, int count, int winner) {
+int book_tree_add_move(int node, const Move &move, int games, int wins) {
     if (tree.empty()) book_tree_clear();
+    int from = record_square_of_square(move.from);
+    int to = record_square_of_square(move.to);
+    int child = -1;
+    for (int c : tree[node].children)
+        if (tree[c].from == from && tree[c].to == to) child = c;
+    if (child == -1) {
+        child = (int)tree.size();
+        tree.push_back(TreeNode{from, to, 0, 0, ++nodes_seen, {}});
+        tree[node].children.push_back(child);
+    }
+    tree[child].games += games;
+    tree[child].wins += wins;
+    return child;
+}
+
+void book_tree_add_game(const Move *moves, int count, int winner) {
     int node = 0;
     for (int i = 0; i < count; i++) {
-        int from = record_square_of_square(moves[i].from);
-        int to = record_square_of_square(moves[i].to);
         int mover = i % 2 == 0 ? WHITE : BLACK;
-        int child = -1;
-        for (int c : tree[node].children)
-            if (tree[c].from == from && tree[c].to == to) child = c;
-        if (child == -1) {
-            child = (int)tree.size();
-            tree.push_back(TreeNode{from, to, 0, 0, ++nodes_seen, {}});
-            tree[node].children.push_back(child);
-        }
-        tree[child].games++;
-        if (winner == mover) tree[child].wins++;
-        node = child;
+        node = book_tree_add_move(node, moves[i], 1, winner == mover ? 1 : 0);
     }
 }
 

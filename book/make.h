@@ -33,6 +33,10 @@ void book_tree_clear();
 // Adds the first moves of a game (engine squares; no promotions: the format
 // has none). `winner` is WHITE, BLACK or EMPTY for a draw or unknown result.
 void book_tree_add_game(const Move *moves, int count, int winner);
+// Adds one move below a node of the tree (0 is the initial position) as if
+// played in `games` games, `wins` of them won by the side that played it;
+// returns the move's node.
+int book_tree_add_move(int node, const Move &move, int games, int wins);
 int book_tree_lines();   // lines the book will hold (leaves of the tree)
 int book_tree_moves();   // records the book will hold
 

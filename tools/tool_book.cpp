@@ -5,6 +5,9 @@
 //   book lines [--tour] BOOK                   the lines a book holds, one a line
 //   book list [--tables DIR] --main BOOK [--tour BOOK] FEN
 //                                              what the book offers in a position
+//   book list --polyglot BOOK FEN              the same for a Polyglot book
+//   book convert [--plies N] [--min-weight W] --out BOOK POLYGLOT
+//                                              a Rebel main book from a Polyglot book
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,16 +18,20 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "board/position.h"
+#include "board/movegen.h"
 #include "book/board.h"
+#include "book/convert.h"
 #include "book/load.h"
 #include "book/make.h"
 #include "book/pgn.h"
+#include "book/polyglot.h"
 #include "book/probe.h"
 #include "tools/tool.h"
 
 namespace {
 
 constexpr int DRAWS = 64;   // the choice uses six bits of the draw
+constexpr long DEFAULT_CONVERT_PLIES = 16;
 
 struct BookCommand {
     const char *word;
@@ -233,7 +240,81 @@ int book_lines(int argc, char **argv) {
     return 0;
 }
 
+bool read_polyglot_or_say(const char *name, PolyglotBook &book) {
+    int outcome = read_polyglot_file(name, book);
+    if (outcome == POLYGLOT_LOADED) return true;
+    fprintf(stderr, "Polyglot book %s %s\n", name, polyglot_outcome_text(outcome));
+    return false;
+}
+
+// The entries of the position, in book order, with the chance of each under
+// the weighted choice; the heaviest is marked.
+int polyglot_list(const char *name, int argc, char **argv) {
+    PolyglotBook book = {};
+    if (!read_polyglot_or_say(name, book)) return 1;
+    printf("Polyglot book %s: %ld entries%s\n", name, book.count,
+           book.sorted_on_load ? " (out of order in the file, sorted)" : "");
+    if (!tool_setup_position(argc, argv, 0)) {
+        free_polyglot_book(book);
+        return 2;
+    }
+    PolyglotCandidate list[MAX_POLYGLOT_CANDIDATES];
+    int count = polyglot_candidates(book, list);
+    long long total = 0;
+    for (int i = 0; i < count; i++)
+        if (list[i].legal) total += list[i].weight;
+    int heaviest = choose_polyglot_candidate(list, count, true, 0);
+    printf("position key %016llX: %d entr%s\n", (unsigned long long)polyglot_key(), count, count == 1 ? "y" : "ies");
+    for (int i = 0; i < count; i++) {
+        const PolyglotCandidate &c = list[i];
+        char text[8];
+        if (!c.legal) {
+            printf("  field %04X  weight %5d  not a legal move here\n", c.code, c.weight);
+            continue;
+        }
+        move_to_text(c.move, text);
+        for (char *t = text; *t; t++)
+            if (*t == ' ') *t = '\0';
+        double chance = total > 0 ? 100.0 * c.weight / (double)total : 0.0;
+        printf("  %-5s  weight %5d  chance %6.2f%%%s%s\n", text, c.weight, chance,
+               c.move.type == MOVE_CASTLE ? "  castling" : "", i == heaviest ? "  heaviest" : "");
+    }
+    if (count == 0) printf("no book move\n");
+    free_polyglot_book(book);
+    return 0;
+}
+
+int book_convert(int argc, char **argv) {
+    const char *out = take_option(argc, argv, "--out", nullptr);
+    const char *plies_text = take_option(argc, argv, "--plies", nullptr);
+    const char *weight_text = take_option(argc, argv, "--min-weight", nullptr);
+    long plies = DEFAULT_CONVERT_PLIES, min_weight = 1;
+    if (plies_text && !parse_number(plies_text, 1, MAX_BOOK_LINE, plies)) {
+        fprintf(stderr, "book convert: --plies takes 1 to %d\n", MAX_BOOK_LINE);
+        return 2;
+    }
+    if (weight_text && !parse_number(weight_text, 1, 65535, min_weight)) {
+        fprintf(stderr, "book convert: --min-weight takes 1 to 65535\n");
+        return 2;
+    }
+    if (!out || argc != 1) return book_usage();
+    PolyglotBook book = {};
+    if (!read_polyglot_or_say(argv[0], book)) return 1;
+    ConversionCount n = polyglot_to_rebel_tree(book, (int)plies, (int)min_weight);
+    free_polyglot_book(book);
+    BookMakeOptions options = {(int)plies, 1, false, 0};
+    if (!write_book_file(out, options)) {
+        fprintf(stderr, "book convert: cannot write %s\n", out);
+        return 1;
+    }
+    printf("%s: %ld plies, %d positions, %d moves (%d promotions left out), %d lines\n", out, plies, n.positions,
+           n.moves, n.promotions, book_tree_lines());
+    return 0;
+}
+
 int book_list(int argc, char **argv) {
+    const char *polyglot_name = take_option(argc, argv, "--polyglot", nullptr);
+    if (polyglot_name) return polyglot_list(polyglot_name, argc, argv);
     std::string dir = take_option(argc, argv, "--tables", ".");
     const char *main_name = take_option(argc, argv, "--main", nullptr);
     const char *tour_name = take_option(argc, argv, "--tour", "");
@@ -286,7 +367,11 @@ const BookCommand BOOK_COMMANDS[] = {
     {"lines", book_lines, "book lines [--tour] BOOK                the lines of a book as the engine reads them"},
     {"list", book_list,
      "book list [--tables DIR] --main BOOK [--tour BOOK] FEN\n"
+     "  kestrun-tool book list --polyglot BOOK FEN\n"
      "                                          the moves the book offers in a position"},
+    {"convert", book_convert,
+     "book convert [--plies N] [--min-weight W] --out BOOK POLYGLOT\n"
+     "                                          a Rebel main book of a Polyglot book's first plies"},
 };
 
 int book_usage() {
