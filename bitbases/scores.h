@@ -20,3 +20,10 @@ constexpr int BITBASE_LONGEST_WIN = 500;
 // anywhere in the search scores at least this much, a table loss at most its
 // negative.
 constexpr int BITBASE_WIN_BOUND = 29000;
+
+// Whether a search score is a table win or loss rather than an evaluation or a
+// mate the search found.
+constexpr bool is_bitbase_score(int score) {
+    return (score >= BITBASE_WIN_BOUND && score <= BITBASE_WIN_SCORE) ||
+           (score <= -BITBASE_WIN_BOUND && score >= -BITBASE_WIN_SCORE);
+}

@@ -48,9 +48,10 @@ static void print_move(const Move &m) {
 // variation, not one the search has played out: the line says so, with the
 // plies to mate counted from the root.
 static void print_bitbase_result(int score) {
-    if (score >= BITBASE_WIN_BOUND && score <= BITBASE_WIN_SCORE)
+    if (!is_bitbase_score(score)) return;
+    if (score > 0)
         printf("(bitbase win in %d plies) ", BITBASE_WIN_SCORE - score);
-    else if (score <= -BITBASE_WIN_BOUND && score >= -BITBASE_WIN_SCORE)
+    else
         printf("(bitbase loss in %d plies) ", BITBASE_WIN_SCORE + score);
 }
 

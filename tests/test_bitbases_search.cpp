@@ -62,11 +62,6 @@ std::string bitbase_text(int score) {
     return text;
 }
 
-bool on_bitbase_scale(int score) {
-    int size = score < 0 ? -score : score;
-    return size >= BITBASE_WIN_BOUND && size <= BITBASE_WIN_SCORE;
-}
-
 TEST(BitbaseSearch, TableWinsAndDrawsReachTheThinkingLine) {
     SKIP_WITHOUT_BITBASE_LIBRARY();
     engine_init();
@@ -90,7 +85,7 @@ TEST(BitbaseSearch, TableWinsAndDrawsReachTheThinkingLine) {
     for (const char *fen : decisive) {
         setup_or_fail(fen);
         int table = probe_bitbase_position();
-        ASSERT_TRUE(on_bitbase_scale(table)) << fen << " " << table;
+        ASSERT_TRUE(is_bitbase_score(table)) << fen << " " << table;
         std::string out;
         Move move;
         int score = search_to_depth_12(fen, &out, &move);
@@ -104,8 +99,8 @@ TEST(BitbaseSearch, TableWinsAndDrawsReachTheThinkingLine) {
             EXPECT_EQ(score, table) << fen << "\n" << out;
             EXPECT_EQ(after, -(table + 1)) << fen << " then " << move.from << "-" << move.to;
         } else {
-            EXPECT_TRUE(on_bitbase_scale(score) && score >= table) << fen << "\n" << out;
-            EXPECT_TRUE(on_bitbase_scale(after) && after > 0) << fen << " then " << move.from << "-" << move.to;
+            EXPECT_TRUE(is_bitbase_score(score) && score >= table) << fen << "\n" << out;
+            EXPECT_TRUE(is_bitbase_score(after) && after > 0) << fen << " then " << move.from << "-" << move.to;
         }
     }
 
@@ -155,7 +150,7 @@ TEST(BitbaseSearch, EngineLoadsTheLibraryInProtocolMode) {
         int depth, score, centis;
         long long nodes;
         if (sscanf(line.c_str(), "%d %d %d %lld", &depth, &score, &centis, &nodes) == 4 && depth == SEARCH_DEPTH)
-            win_shown = on_bitbase_scale(score) && score > 0;
+            win_shown = is_bitbase_score(score) && score > 0;
         if (line.rfind("move ", 0) == 0) moved = true;
     }
     EXPECT_TRUE(win_shown) << with.output;
