@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "board/position.h"
-#include "frontend/config.h"
+#include "board/settings.h"
 
 int bitbases_available;        // 1 when the library is loaded and both entry points were found
 int bitbase_load_type;         // how freely the search probes: 1 once loaded

@@ -5,7 +5,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "search/ordering.h"
+#include "board/killers.h"
 
 // The generator's helpers are forced inline so that the count and the list
 // pointer live in registers, and the list is declared not to overlap the

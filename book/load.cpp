@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "frontend/config.h"
+#include "board/settings.h"
 
 int book_loaded;                 // 1 when the book may be consulted
 int book_state;                  // 0 loaded, 1 no tournament book, 2 no random tables, 3 no main book, 4 error

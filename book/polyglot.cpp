@@ -9,7 +9,7 @@
 
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "frontend/config.h"
+#include "board/settings.h"
 
 PolyglotBook polyglot_book;   // entries sorted by key; empty when no Polyglot book is in use
 

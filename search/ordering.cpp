@@ -5,10 +5,6 @@
 Move pv[MAX_PLY][MAX_PLY];
 int pv_length[MAX_PLY];
 int follow_pv;
-Move mate_killer[MAX_PLY];
-Move killer1[MAX_PLY];
-Move killer2[MAX_PLY];
-int history[64][64];
 int max_history;
 
 void reset_ordering_tables() {

@@ -1,10 +1,10 @@
-// The search's memory of good moves (killers, history, principal variation)
-// and the small steps that turn it into a move order.
+// The search's memory of good moves (the principal variation here, killers and
+// history in board/killers.h) and the small steps that turn it into a move order.
 #pragma once
 
+#include "board/killers.h"
 #include "board/position.h"
 
-constexpr int MAX_PLY = 64;                   // rows of every table indexed by ply
 constexpr int HASH_MOVE_BONUS = 20000000;     // lifts the hash move above everything generated
 constexpr int PV_MOVE_BONUS = 10000000;       // lifts the previous principal variation's move
 constexpr int MAX_HISTORY_LIMIT = 2000000;    // ceiling of max_history (the counters themselves are not capped)
@@ -12,10 +12,6 @@ constexpr int MAX_HISTORY_LIMIT = 2000000;    // ceiling of max_history (the cou
 extern Move pv[MAX_PLY][MAX_PLY];     // row p: the variation found below the node at ply p, entries p, p + 1, ...
 extern int pv_length[MAX_PLY];        // one past the last move of row p
 extern int follow_pv;                 // 1 while the line searched is still the previous pass's variation
-extern Move mate_killer[MAX_PLY];     // last move that cut off with a mate score, per ply
-extern Move killer1[MAX_PLY];         // last quiet move that cut off, per ply
-extern Move killer2[MAX_PLY];         // the move that was killer1 before it
-extern int history[64][64];           // by from and to: how often and how deep a move raised alpha
 extern int max_history;               // largest history counter of this search, at most MAX_HISTORY_LIMIT
 
 // Zero-fills pv, the killers and history and sets max_history to 0, as every
