@@ -5,11 +5,6 @@
 
 #include "board/attack.h"
 #include "board/position.h"
-#include "book/probe.h"
-#include "eval/evaluate.h"
-#include "frontend/game_end.h"
-#include "frontend/xboard.h"
-#include "search/tt.h"
 
 constexpr int MAX_MEN_PER_SIDE = 16;
 constexpr int MAX_PAWNS_PER_SIDE = 8;
@@ -199,11 +194,6 @@ bool legal_looking(const Reading &r) {
     return true;
 }
 
-void clear_tables() {
-    if (hash_table) memset(hash_table, 0, size_t(hash_entries) * sizeof(HashEntry));
-    if (eval_cache) memset(eval_cache, 0, size_t(ecache_entries) * sizeof(EvalCacheEntry));
-}
-
 }  // namespace
 
 int setup_position(const char *text) {
@@ -270,8 +260,6 @@ int setup_position(const char *text) {
     black_qrook_sq = r.rook_sq[3];
     ep_square = r.ep_square;
 
-    computer_side = EMPTY;
-
     // Where a king and a castling-rook square coincide the masks combine, so
     // that no store can take a right away from a king's own mask.
     for (int sq = 0; sq < 64; sq++) castle_mask[sq] = 15;
@@ -285,11 +273,7 @@ int setup_position(const char *text) {
     update_material();
     fifty_count = 0;
     history_count = 0;
-    book_miss_count = 0;
-    ponder_pending = 0;
-    game_over = 0;
     fill_distance_table();
-    clear_tables();
     hash_key = compute_hash_key();
     return 1;
 }

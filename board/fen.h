@@ -5,8 +5,8 @@
 // castling field and en-passant field run together.
 constexpr const char *START_POSITION = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwKQkq-";
 
-// Replaces the whole position by the one the text describes and starts a new
-// game record; clears the transposition table and the evaluation cache.
+// Replaces the whole position by the one the text describes, with an empty
+// game record; what the engine knew of the game before is new_game's to forget.
 // Accepts the compact form and the usual blank-separated FEN fields (move
 // counters are ignored). Returns 1 on success; 0 when the text is not a
 // legal-looking position, and then nothing at all has changed.

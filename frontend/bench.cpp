@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "board/fen.h"
 #include "board/position.h"
+#include "frontend/game.h"
 #include "frontend/input.h"
 #include "search/root.h"
 #include "search/timecontrol.h"
@@ -60,7 +60,7 @@ void bench_command(const char *) {
     printf("variante = %s\n", variant_name);
     printf("Searching Mate in 7... \n");
     printf("r3rk2/ppq2pbQ/2p1b1p1/4p1B1/2P3P1/3P1B2/P3PPK1/1R5R w - - \n");
-    setup_position(BENCH_POSITION);
+    set_up_new_game(BENCH_POSITION);
     root_search();
 
     int elapsed = elapsed_ms();
@@ -86,7 +86,7 @@ void test_command(const char *) {
     moves_to_go = 1;
     search_mode = THINK;
     for (const char *text : TEST_POSITIONS) {
-        setup_position(text);
+        set_up_new_game(text);
         root_search();
     }
 }

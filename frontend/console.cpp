@@ -9,6 +9,7 @@
 #include "book/polyglot.h"
 #include "frontend/bench.h"
 #include "frontend/config.h"
+#include "frontend/game.h"
 #include "frontend/input.h"
 #include "frontend/xboard.h"
 
@@ -37,6 +38,7 @@ Outcome on_quit(const char *) {
 
 Outcome on_perft(const char *line) {
     perft_command(line);
+    new_game();   // the count ends on the start position it set up: a game begins there
     printf("\n");
     return STAY;
 }

@@ -13,6 +13,7 @@
 #include "book/polyglot.h"
 #include "frontend/config.h"
 #include "frontend/console.h"
+#include "frontend/game.h"
 #include "frontend/game_end.h"
 #include "frontend/input.h"
 #include "search/ordering.h"
@@ -236,7 +237,7 @@ Outcome on_rejected(const char *line) {
 Outcome on_new(const char *) {
     snprintf(variant_name, sizeof variant_name, "normal");
     snprintf(position_text, sizeof position_text, "%s", START_POSITION);
-    setup_position(position_text);
+    set_up_new_game(position_text);
     position_refused = false;
     computer_side = BLACK;
     position_changed();
@@ -389,7 +390,7 @@ Outcome on_setboard(const char *line) {
         strcat(position_text, fields[i]);
     }
     position_changed();
-    if (n == SETBOARD_FIELDS && fits && setup_position(position_text)) {
+    if (n == SETBOARD_FIELDS && fits && set_up_new_game(position_text)) {
         position_refused = false;
         return STAY;
     }
@@ -544,13 +545,34 @@ Outcome dispatch(const char *word, const char *line) {
 
 }  // namespace
 
+// A line the analysis reads and drops: "." (the GUI asking for a status
+// update, which the thinking lines already give) and blank lines.
+static bool analysis_ignores(const char *line) {
+    char word[INPUT_LINE_SIZE];
+    if (sscanf(line, "%255s", word) != 1) return true;
+    return strcmp(word, ".") == 0;
+}
+
+int xboard_input_stops_search(int mode) {
+    // Any line, or the end of input, ends pondering; the line stays for the driver.
+    if (mode == PONDER) return input_waiting();
+    char line[INPUT_LINE_SIZE];
+    while (input_waiting()) {
+        if (!peek_line(line, sizeof line)) return 1;   // end of input: nothing more to analyse for
+        if (!analysis_ignores(line)) return 1;         // a move, undo, new, setboard, exit...: the driver handles it
+        read_line(line, sizeof line);
+    }
+    return 0;
+}
+
 void run_xboard() {
     setvbuf(stdout, nullptr, _IONBF, 0);
     printf("feature done=0\n");
     // A GUI may send moves, go or analyze before its first new or setboard:
     // they find the start position, as after new.
     snprintf(position_text, sizeof position_text, "%s", START_POSITION);
-    setup_position(position_text);
+    set_up_new_game(position_text);
+    input_stops_search = xboard_input_stops_search;
     if (own_book) {
         load_rebel_book();
         load_polyglot_book(polyglot_book_name);

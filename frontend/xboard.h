@@ -8,5 +8,10 @@ extern int ponder_pending;   // 1 after an engine move until one ponder search h
 extern Move hint_move;       // the move the last search expects next, or no_move
 extern char ics_host[256];   // the host named by the ics command (read by nobody else)
 
+// What a pondering or analysing search asks of the input (see
+// input_stops_search): pondering ends at any line or the end of input;
+// analysis drops "." and blank lines and stops for anything else.
+int xboard_input_stops_search(int mode);
+
 // Runs the protocol until quit or the end of input.
 void run_xboard();

@@ -3,12 +3,9 @@
 #include <sys/time.h>
 
 #include <climits>
-#include <cstdio>
-#include <cstring>
 
 #include "board/position.h"
-#include "frontend/config.h"
-#include "frontend/input.h"
+#include "board/settings.h"
 
 int search_mode;         // THINK, PONDER or ANALYZE: why the root search runs
 int stop_request;        // 1 makes a running search unwind
@@ -32,6 +29,8 @@ int time_checks_on;   // 1 from the seventh iteration of a THINK search on
 
 int clock_left_ms;    // time left on the engine's clock at the last time command
 int clock_cap_ms = -1;   // no search of the current budget may run past this, or -1
+
+int (*input_stops_search)(int mode);   // the protocol driver's look at its input, or nullptr
 
 // What compute_move_time produced, to tell whether the budget in force still
 // comes from the clock report.
@@ -155,14 +154,6 @@ void start_clock() {
 
 int clock_cap_reached() { return clock_cap_ms >= 0 && elapsed_ms() >= clock_cap_ms ? 1 : 0; }
 
-// A line the analysis reads and drops: "." (the GUI asking for a status
-// update, which the thinking lines already give) and blank lines.
-static bool analysis_ignores(const char *line) {
-    char word[INPUT_LINE_SIZE];
-    if (sscanf(line, "%255s", word) != 1) return true;
-    return strcmp(word, ".") == 0;
-}
-
 void check_interrupt(int alpha) {
     if (search_mode == THINK) {
         int e = elapsed_ms();
@@ -178,22 +169,7 @@ void check_interrupt(int alpha) {
         } else if (e >= soft_limit && int64_t(alpha) + SCORE_DROP_ALLOWED >= iteration_score[iteration_depth - 1]) {
             stop_request = 1;
         }
-    } else if (search_mode == PONDER) {
-        // Any line, or the end of input, ends pondering; the line stays for the driver.
-        if (input_waiting()) stop_request = 1;
-    } else if (search_mode == ANALYZE) {
-        char line[INPUT_LINE_SIZE];
-        while (input_waiting()) {
-            if (!peek_line(line, sizeof line)) {
-                stop_request = 1;   // end of input: nothing more to analyse for
-                return;
-            }
-            if (!analysis_ignores(line)) {
-                // A move, undo, new, setboard, exit...: the driver handles it.
-                stop_request = 1;
-                return;
-            }
-            read_line(line, sizeof line);
-        }
+    } else if (search_mode == PONDER || search_mode == ANALYZE) {
+        if (input_stops_search && input_stops_search(search_mode)) stop_request = 1;
     }
 }

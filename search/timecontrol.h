@@ -56,6 +56,13 @@ void start_clock();
 // 1 when a clock cap is in force and the search has used it up.
 int clock_cap_reached();
 
+// A pondering or analysing search stops when input arrives, but only the
+// protocol driver knows what its input means. It supplies this function,
+// which a poll of a PONDER or ANALYZE search calls with the mode: 1 stops the
+// search (the line stays for the driver), 0 goes on; it may read away lines
+// the search has no use for. Without one (nullptr) input never stops a search.
+extern int (*input_stops_search)(int mode);
+
 // Called every poll_interval nodes with the node's alpha; may set stop_request.
 void check_interrupt(int alpha);
 

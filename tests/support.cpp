@@ -15,6 +15,7 @@
 #include "board/fen.h"
 #include "board/position.h"
 #include "frontend/config.h"
+#include "frontend/game.h"
 
 void engine_init() {
     static bool done = false;
@@ -26,7 +27,7 @@ void engine_init() {
 
 void setup_or_fail(const char *fen) {
     engine_init();
-    ASSERT_EQ(setup_position(fen), 1) << fen;
+    ASSERT_EQ(set_up_new_game(fen), 1) << fen;
 }
 
 namespace {

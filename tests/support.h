@@ -8,7 +8,7 @@
 // Key tables filled and small tables allocated, once per test process.
 void engine_init();
 
-// Sets up a position or fails the current test.
+// Sets up a position and starts a new game on it, or fails the current test.
 void setup_or_fail(const char *fen);
 
 struct RunResult {

@@ -11,6 +11,7 @@
 #include "board/fen.h"
 #include "board/position.h"
 #include "eval/evaluate.h"
+#include "frontend/game.h"
 #include "search/tt.h"
 #include "support.h"
 
@@ -150,7 +151,7 @@ inline std::string random_placement_fen(std::mt19937 &rng) {
 inline std::string random_position_fen(std::mt19937 &rng) {
     for (;;) {
         std::string fen = random_placement_fen(rng);
-        if (setup_position(fen.c_str())) return fen;
+        if (set_up_new_game(fen.c_str())) return fen;
     }
 }
 

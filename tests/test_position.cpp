@@ -2,7 +2,11 @@
 
 #include "board/fen.h"
 #include "board/position.h"
+#include "book/probe.h"
 #include "frontend/config.h"
+#include "frontend/game.h"
+#include "frontend/game_end.h"
+#include "frontend/xboard.h"
 #include "support.h"
 
 namespace {
@@ -157,6 +161,37 @@ TEST(Position, SetupClearsBothTables) {
     poison_tables_for_test();
     setup_or_fail(START_POSITION);
     EXPECT_TRUE(tables_are_zero_for_test());
+}
+
+// Setting up a position touches the position only; a new game forgets the
+// game before, and a refused text starts none.
+TEST(Position, OnlyANewGameForgetsTheGameBefore) {
+    auto dirty = [] {
+        poison_tables_for_test();
+        computer_side = WHITE;
+        book_miss_count = 3;
+        ponder_pending = 1;
+        game_over = 1;
+    };
+    setup_or_fail(START_POSITION);
+    dirty();
+    ASSERT_EQ(setup_position(KIWIPETE), 1);
+    EXPECT_FALSE(tables_are_zero_for_test());
+    EXPECT_EQ(computer_side, WHITE);
+    EXPECT_EQ(book_miss_count, 3);
+    EXPECT_EQ(ponder_pending, 1);
+    EXPECT_EQ(game_over, 1);
+
+    EXPECT_EQ(set_up_new_game("8/8/8/8/8/8/8/8w"), 0);
+    EXPECT_FALSE(tables_are_zero_for_test());
+    EXPECT_EQ(game_over, 1);
+
+    ASSERT_EQ(set_up_new_game(START_POSITION), 1);
+    EXPECT_TRUE(tables_are_zero_for_test());
+    EXPECT_EQ(computer_side, EMPTY);
+    EXPECT_EQ(book_miss_count, 0);
+    EXPECT_EQ(ponder_pending, 0);
+    EXPECT_EQ(game_over, 0);
 }
 
 const char *const MALFORMED[] = {

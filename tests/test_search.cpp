@@ -15,6 +15,7 @@
 #include "eval/evaluate.h"
 #include "frontend/config.h"
 #include "frontend/input.h"
+#include "frontend/xboard.h"
 #include "search/ordering.h"
 #include "search/quiesce.h"
 #include "search/root.h"
@@ -478,6 +479,7 @@ int in_child(F body, int write_after_ms, const char *input) {
     if (pid == 0) {
         dup2(fds[0], 0);
         close(fds[0]);
+        input_stops_search = xboard_input_stops_search;   // as the driver of a game does
         _exit(body());
     }
     close(fds[0]);

@@ -11,6 +11,7 @@
 #include "board/fen.h"
 #include "board/position.h"
 #include "frontend/config.h"
+#include "frontend/game.h"
 #include "search/root.h"
 #include "search/timecontrol.h"
 #include "support.h"
@@ -39,7 +40,7 @@ TEST(SearchSignature, NodeCountsOfFixedDepthSearches) {
         int64_t expected = 0;
         ASSERT_TRUE(fields >> depth >> fen >> expected) << line;
         strcpy(variant_name, "normal");
-        ASSERT_EQ(setup_position(fen.c_str()), 1) << fen;
+        ASSERT_EQ(set_up_new_game(fen.c_str()), 1) << fen;
         search_mode = THINK;
         max_depth = depth;
         move_time_ms = UNLIMITED_TIME_MS;

@@ -8,6 +8,7 @@
 #include "board/position.h"
 #include "frontend/config.h"
 #include "frontend/input.h"
+#include "frontend/xboard.h"
 #include "search/timecontrol.h"
 #include "support.h"
 
@@ -200,7 +201,8 @@ TEST(TimeControl, ClockCapStopsEarlyIterationsButNotTheFirst) {
 }
 
 // The input layer keeps its own buffer and remembers the end of input, so
-// every case runs in a child process with a fresh pipe on descriptor 0.
+// every case runs in a child process with a fresh pipe on descriptor 0; the
+// search looks at that input through the xboard driver's eyes, as in a game.
 template <typename F>
 int in_child(const char *input, bool close_input, F body) {
     int fds[2];
@@ -210,6 +212,7 @@ int in_child(const char *input, bool close_input, F body) {
         dup2(fds[0], 0);
         close(fds[0]);
         if (close_input) close(fds[1]);
+        input_stops_search = xboard_input_stops_search;
         _exit(body());
     }
     close(fds[0]);
@@ -261,6 +264,21 @@ TEST(Interrupt, AnalyzeDropsDotsAndStopsOnAnythingElse) {
         check_interrupt(0);   // the last "." is dropped, nothing else waits
         if (stop_request != 0) return 12;
         if (input_waiting()) return 13;
+        return 0;
+    });
+    EXPECT_EQ(rc, 0);
+}
+
+TEST(Interrupt, WithoutADriverInputNeverStopsTheSearch) {
+    int rc = in_child("e7e5\n", true, [] {
+        usleep(300000);   // a line and the end of input both wait
+        input_stops_search = nullptr;
+        for (int mode : {PONDER, ANALYZE}) {
+            search_mode = mode;
+            stop_request = 0;
+            check_interrupt(0);
+            if (stop_request != 0) return 10 + mode;
+        }
         return 0;
     });
     EXPECT_EQ(rc, 0);

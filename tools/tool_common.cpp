@@ -5,6 +5,7 @@
 #include "board/fen.h"
 #include "board/position.h"
 #include "frontend/config.h"
+#include "frontend/game.h"
 #include "tools/tool.h"
 
 void tool_take_position_options(int &argc, char **argv) {
@@ -33,7 +34,7 @@ int tool_setup_position(int &argc, char **argv, int first) {
         fprintf(stderr, "kestrun-tool: no position given\n");
         return 0;
     }
-    if (!setup_position(text.c_str())) {
+    if (!set_up_new_game(text.c_str())) {
         fprintf(stderr, "kestrun-tool: not a legal position: %s\n", text.c_str());
         return 0;
     }

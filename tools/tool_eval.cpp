@@ -11,6 +11,7 @@
 #include "board/fen.h"
 #include "board/position.h"
 #include "eval/evaluate.h"
+#include "frontend/game.h"
 #include "search/tt.h"
 #include "tools/tool.h"
 
@@ -85,7 +86,7 @@ int eval_bench(int argc, char **argv) {
     double seconds = 0;
     int positions = 0;
     for (const std::string &fen : fens) {
-        if (!setup_position(fen.c_str())) {
+        if (!set_up_new_game(fen.c_str())) {
             fprintf(stderr, "eval --bench: skipped, not a legal position: %s\n", fen.c_str());
             continue;
         }

@@ -7,6 +7,7 @@
 #include "board/position.h"
 #include "frontend/bench.h"
 #include "frontend/config.h"
+#include "frontend/game.h"
 #include "search/root.h"
 #include "search/timecontrol.h"
 #include "tools/tool.h"
@@ -54,7 +55,7 @@ int tool_search(int argc, char **argv) {
     if (argc == 2 && strcmp(argv[1], "test") == 0) {
         for (int i = 0; i < test_position_count(); i++) {
             printf("position %d\n", i + 1);
-            setup_position(test_position(i));
+            set_up_new_game(test_position(i));
             fixed_depth_search(depth);
         }
         return 0;

@@ -1,0 +1,30 @@
+#include "frontend/game.h"
+
+#include <cstring>
+
+#include "board/fen.h"
+#include "board/position.h"
+#include "book/probe.h"
+#include "eval/evaluate.h"
+#include "frontend/game_end.h"
+#include "frontend/xboard.h"
+#include "search/tt.h"
+
+static void clear_tables() {
+    if (hash_table) memset(hash_table, 0, size_t(hash_entries) * sizeof(HashEntry));
+    if (eval_cache) memset(eval_cache, 0, size_t(ecache_entries) * sizeof(EvalCacheEntry));
+}
+
+void new_game() {
+    computer_side = EMPTY;
+    book_miss_count = 0;
+    ponder_pending = 0;
+    game_over = 0;
+    clear_tables();
+}
+
+int set_up_new_game(const char *text) {
+    if (!setup_position(text)) return 0;
+    new_game();
+    return 1;
+}
