@@ -9,7 +9,7 @@
 #include "book/load.h"
 #include "book/polyglot.h"
 
-int book_miss_count;   // consecutive probes that found no candidate; reset by every setup
+int book_miss_count;   // consecutive probes that found no candidate; reset by every new game
 unsigned char book_board[BOOK_BOARD_SIZE];   // book codes by book index; kept between probes
 
 namespace {

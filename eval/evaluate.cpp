@@ -5,7 +5,7 @@
 #include "eval/material.h"
 #include "eval/pieces.h"
 
-EvalCacheEntry *eval_cache;     // allocated at start-up, zeroed by every setup
+EvalCacheEntry *eval_cache;     // allocated at start-up, zeroed by every new game
 uint32_t ecache_entries;        // number of entries of eval_cache
 
 int total_material;             // both sides' piece and pawn material

@@ -4,7 +4,7 @@
 
 #include "board/position.h"
 
-extern int game_over;   // 1 once a result line has been printed, until the next setup
+extern int game_over;   // 1 once a result line has been printed, until the next new game
 
 // Judges the position after a move of the game. `count` and `list` are the
 // moves generate_moves wrote for the side to move. Prints the result line the

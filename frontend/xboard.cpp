@@ -21,7 +21,7 @@
 #include "search/timecontrol.h"
 
 int ponder_enabled;    // set by hard, cleared by easy
-int ponder_pending;    // set by each engine move, cleared after one ponder search and by setup
+int ponder_pending;    // set by each engine move, cleared after one ponder search and by a new game
 Move hint_move;        // for the hint command; cleared whenever the position changes
 char ics_host[256];    // what the ics command named
 

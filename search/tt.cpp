@@ -10,7 +10,7 @@
 static_assert(BITBASE_WIN_SCORE < MATE_BOUND, "table wins lie below the mate scores");
 static bool counts_plies(int score) { return score >= BITBASE_WIN_BOUND || score <= -BITBASE_WIN_BOUND; }
 
-HashEntry *hash_table;      // allocated at start-up, zeroed by every setup
+HashEntry *hash_table;      // allocated at start-up, zeroed by every new game
 uint32_t hash_entries;      // number of entries of hash_table
 int null_depth;             // depth of the last null-move or verification search started
 
