@@ -4,7 +4,7 @@
 
 #include "board/fen.h"
 #include "board/makemove.h"
-#include "book/make.h"
+#include "book/write.h"
 
 namespace {
 

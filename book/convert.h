@@ -10,7 +10,7 @@ struct ConversionCount {
     int promotions;   // moves left out: the Rebel format cannot hold a promotion
 };
 
-// Fills the Rebel book tree (book/make.h) with the moves of `book` for the
+// Fills the Rebel book tree (book/write.h) with the moves of `book` for the
 // first `plies` half-moves from the initial position of ordinary chess:
 // every legal move of weight `min_weight` or more (at least 1), counted as
 // that many games, so that the heavier moves come first among their siblings.

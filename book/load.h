@@ -2,7 +2,7 @@
 // two-byte move records, all held in memory for the probe at the root.
 #pragma once
 
-#include "book/board.h"
+#include "book/rebel_board.h"
 
 // book_state after a load
 constexpr int BOOK_STATE_LOADED = 0;

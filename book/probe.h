@@ -5,7 +5,7 @@
 #pragma once
 
 #include "board/position.h"
-#include "book/board.h"
+#include "book/rebel_board.h"
 
 constexpr int MAX_BOOK_LINE = 200;          // records of one line the probe holds
 constexpr int MAX_BOOK_CANDIDATES = 100;

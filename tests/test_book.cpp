@@ -8,9 +8,9 @@
 
 #include "board/fen.h"
 #include "board/position.h"
-#include "book/board.h"
 #include "book/load.h"
 #include "book/probe.h"
+#include "book/rebel_board.h"
 #include "frontend/config.h"
 #include "support.h"
 #include "test_book_helpers.h"

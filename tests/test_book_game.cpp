@@ -2,7 +2,7 @@
 // the driver starts, and book moves played without a search.
 #include <gtest/gtest.h>
 
-#include "book/board.h"
+#include "book/rebel_board.h"
 #include "support.h"
 #include "test_book_helpers.h"
 

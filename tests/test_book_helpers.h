@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "book/board.h"
 #include "book/load.h"
 #include "book/probe.h"
+#include "book/rebel_board.h"
 #include "support.h"
 
 // A file of the book test set (tests/data/book).

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "board/fen.h"
-#include "book/board.h"
 #include "book/polyglot.h"
+#include "book/rebel_board.h"
 #include "support.h"
 #include "test_book_helpers.h"
 

@@ -16,9 +16,9 @@
 #include "board/movegen.h"
 #include "board/position.h"
 #include "book/convert.h"
-#include "book/make.h"
 #include "book/polyglot.h"
 #include "book/probe.h"
+#include "book/write.h"
 #include "support.h"
 #include "test_book_helpers.h"
 

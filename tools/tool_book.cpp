@@ -19,13 +19,13 @@
 #include "board/makemove.h"
 #include "board/position.h"
 #include "board/movegen.h"
-#include "book/board.h"
 #include "book/convert.h"
 #include "book/load.h"
-#include "book/make.h"
 #include "book/pgn.h"
 #include "book/polyglot.h"
 #include "book/probe.h"
+#include "book/rebel_board.h"
+#include "book/write.h"
 #include "tools/tool.h"
 
 namespace {

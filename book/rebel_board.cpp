@@ -1,4 +1,4 @@
-#include "book/board.h"
+#include "book/rebel_board.h"
 
 uint32_t random1[RANDOM_TABLE_WORDS];   // first key word per book code and index, from random1.bin
 uint32_t random2[RANDOM_TABLE_WORDS];   // second key word, from random2.bin

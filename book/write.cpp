@@ -1,10 +1,10 @@
-#include "book/make.h"
+#include "book/write.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <random>
 
-#include "book/board.h"
+#include "book/rebel_board.h"
 
 namespace {
 
