@@ -117,6 +117,37 @@ TEST(PolyglotKey, TestPositionsOfTheFormat) {
     }
 }
 
+// En passant enters the key when a pawn of the side to move stands beside
+// the pawn that made the double step, even when taking would be illegal, and
+// never without such a pawn.
+TEST(PolyglotKey, EnPassantOnlyBesideAPawnOfTheMover) {
+    struct Case {
+        const char *with_ep;
+        const char *without_ep;
+        int file;   // -1: the en-passant file does not count
+    };
+    const Case CASES[] = {
+        // 1.d4 with a black pawn on e4: it counts
+        {"4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1", "4k3/8/8/8/3Pp3/8/8/4K3 b - - 0 1", 3},
+        // taking would leave both pawns' rank open to the rook on h4: still counts
+        {"8/8/8/8/k2Pp2R/8/8/4K3 b - d3 0 1", "8/8/8/8/k2Pp2R/8/8/4K3 b - - 0 1", 3},
+        // a white pawn beside it, but Black is to move: does not count
+        {"4k3/8/8/8/2PP4/8/8/4K3 b - d3 0 1", "4k3/8/8/8/2PP4/8/8/4K3 b - - 0 1", -1},
+        // on the edge: a black pawn on b5 beside a5
+        {"4k3/8/8/pP6/8/8/8/4K3 w - a6 0 1", "4k3/8/8/pP6/8/8/8/4K3 w - - 0 1", 0},
+        {"4k3/8/8/Pp6/8/8/8/4K3 w - b6 0 1", "4k3/8/8/Pp6/8/8/8/4K3 w - - 0 1", 1},
+        {"4k3/8/8/6pP/8/8/8/4K3 w - g6 0 1", "4k3/8/8/6pP/8/8/8/4K3 w - - 0 1", 6},
+        {"4k3/8/8/7p/8/8/8/4K3 w - h6 0 1", "4k3/8/8/7p/8/8/8/4K3 w - - 0 1", -1},
+    };
+    for (const Case &c : CASES) {
+        setup_or_fail(c.without_ep);
+        uint64_t plain = polyglot_key();
+        setup_or_fail(c.with_ep);
+        uint64_t expected = c.file < 0 ? plain : plain ^ POLYGLOT_RANDOM[POLYGLOT_EP_KEYS + c.file];
+        EXPECT_EQ(polyglot_key(), expected) << c.with_ep;
+    }
+}
+
 // The same keys when the positions arise by playing the moves, so that the
 // key follows what make_move leaves behind (the en-passant square above all).
 TEST(PolyglotKey, FollowsPlayedMoves) {
