@@ -2,6 +2,9 @@
 // and an oracle that finds a position's book moves by comparing placements.
 #pragma once
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -149,4 +152,17 @@ inline std::string fen_of_placement(const Placement &p, int book_side) {
     }
     fen += book_side == 0 ? " w - - 0 1" : " b - - 0 1";
     return fen;
+}
+
+// A run of kestrun-tool in a directory: exit status, standard output and error.
+struct ToolRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+inline ToolRun run_tool(const std::string &dir, const std::string &args) {
+    std::string command = "cd '" + dir + "' && '" KESTRUN_TOOL "' " + args + " > .out 2> .err";
+    int raw = system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(dir + "/.out"), read_file(dir + "/.err")};
 }

@@ -21,18 +21,6 @@
 namespace {
 
 
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-ToolRun run_tool(const std::string &dir, const std::string &args) {
-    std::string command = "cd '" + dir + "' && '" KESTRUN_TOOL "' " + args + " > .out 2> .err";
-    int raw = system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(dir + "/.out"), read_file(dir + "/.err")};
-}
-
 // The games in PGN, with everything a PGN file may hold around the moves,
 // and the same games as coordinate moves for the check.
 const char *GAMES_PGN = R"([Event "Ruy Lopez"]

@@ -16,6 +16,7 @@
 #include "book/polyglot.h"
 #include "frontend/config.h"
 #include "support.h"
+#include "test_polyglot_helpers.h"
 
 namespace {
 
@@ -29,27 +30,6 @@ struct VariantGuard {
     ~VariantGuard() { use_variant("normal"); }
 };
 
-std::string text_of(const Move &m) {
-    char s[8];
-    move_to_text(m, s);
-    std::string t(s);
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    return t;
-}
-
-// A move field from coordinates, with an optional promotion letter.
-uint16_t code_of(const char *text) {
-    int to_file = text[2] - 'a', to_rank = text[3] - '1';
-    int from_file = text[0] - 'a', from_rank = text[1] - '1';
-    int promotion = 0;
-    if (text[4]) promotion = (int)(std::string("nbrq").find(text[4]) + 1);
-    return (uint16_t)(to_file | to_rank << 3 | from_file << 6 | from_rank << 9 | promotion << 12);
-}
-
-void put_big_endian(std::string &out, uint64_t value, int bytes) {
-    for (int i = bytes - 1; i >= 0; i--) out += (char)(value >> (8 * i) & 0xFF);
-}
-
 struct RawEntry {
     uint64_t key;
     uint16_t move;
@@ -58,12 +38,7 @@ struct RawEntry {
 
 std::string book_bytes(const std::vector<RawEntry> &entries) {
     std::string out;
-    for (const RawEntry &e : entries) {
-        put_big_endian(out, e.key, 8);
-        put_big_endian(out, e.move, 2);
-        put_big_endian(out, e.weight, 2);
-        put_big_endian(out, 0, 4);
-    }
+    for (const RawEntry &e : entries) out += polyglot_entry(e.key, e.move, e.weight);
     return out;
 }
 
@@ -161,7 +136,7 @@ TEST(PolyglotKey, FollowsPlayedMoves) {
     setup_or_fail(START_POSITION);
     for (const Step &s : LINE) {
         Move m;
-        ASSERT_EQ(polyglot_move(code_of(s.move), &m), 1) << s.move;
+        ASSERT_EQ(polyglot_move(polyglot_code_of(s.move), &m), 1) << s.move;
         ASSERT_EQ(make_move(m), 1);
         EXPECT_EQ(polyglot_key(), s.key) << "after " << s.move;
     }
@@ -223,8 +198,8 @@ TEST(PolyglotMove, DecodesIntoLegalMoves) {
         VariantGuard variant(c.variant);
         setup_or_fail(c.fen);
         Move m = no_move;
-        int found = polyglot_move(code_of(c.field), &m);
-        EXPECT_EQ(found ? text_of(m) : "", c.engine) << c.variant << " " << c.fen << " " << c.field;
+        int found = polyglot_move(polyglot_code_of(c.field), &m);
+        EXPECT_EQ(found ? move_text_of(m) : "", c.engine) << c.variant << " " << c.fen << " " << c.field;
         if (found) {
             EXPECT_TRUE(is_legal_here(m)) << c.field;
             // castling exactly when the king goes onto its own rook
@@ -263,7 +238,7 @@ TEST(PolyglotMove, EveryFieldOnceEveryLegalMove) {
             EXPECT_EQ(code & 0x8000, 0);
             EXPECT_LE(code >> 12 & 7, 4);
             ASSERT_TRUE(is_legal_here(m)) << c.fen << " field " << code;
-            std::string text = text_of(m) + (m.type == MOVE_CASTLE ? "c" : "");
+            std::string text = move_text_of(m) + (m.type == MOVE_CASTLE ? "c" : "");
             for (const std::string &s : seen) EXPECT_NE(s, text) << c.fen << ": two fields for " << text;
             seen.push_back(text);
         }
@@ -302,8 +277,8 @@ TEST(PolyglotChoice, SharesFollowWeights) {
     setup_or_fail(START_POSITION);
     uint64_t key = polyglot_key();
     PolyglotBook book = {};
-    ASSERT_EQ(load_bytes(book_bytes({{key, code_of("e2e4"), 3}, {key, code_of("d2d4"), 1},
-                                     {key, code_of("e1h1"), 50}, {key, code_of("c2c4"), 0}}),
+    ASSERT_EQ(load_bytes(book_bytes({{key, polyglot_code_of("e2e4"), 3}, {key, polyglot_code_of("d2d4"), 1},
+                                     {key, polyglot_code_of("e1h1"), 50}, {key, polyglot_code_of("c2c4"), 0}}),
                          book),
               POLYGLOT_LOADED);
     PolyglotCandidate list[MAX_POLYGLOT_CANDIDATES];
@@ -323,7 +298,7 @@ TEST(PolyglotRead, BuffersOfEveryShape) {
     PolyglotBook book = {};
     EXPECT_EQ(polyglot_book_from_bytes(nullptr, 0, book), POLYGLOT_EMPTY);
     EXPECT_EQ(book.entries, nullptr);
-    std::string one = book_bytes({{1, code_of("e2e4"), 1}});
+    std::string one = book_bytes({{1, polyglot_code_of("e2e4"), 1}});
     for (size_t size : {1, 15, 17, 31, 33}) {
         std::string bytes = (one + one + one).substr(0, size);
         EXPECT_EQ(load_bytes(bytes, book), POLYGLOT_BAD_SIZE) << size;
@@ -374,7 +349,7 @@ TEST(PolyglotRead, FilesThatAreNoBook) {
     EXPECT_EQ(read_polyglot_file(fifo.c_str(), book), POLYGLOT_NOT_A_FILE);   // and does not wait for a writer
     write_file(dir + "/empty.bin", "");
     EXPECT_EQ(read_polyglot_file((dir + "/empty.bin").c_str(), book), POLYGLOT_EMPTY);
-    std::string two = book_bytes({{1, code_of("e2e4"), 1}, {2, code_of("d2d4"), 1}});
+    std::string two = book_bytes({{1, polyglot_code_of("e2e4"), 1}, {2, polyglot_code_of("d2d4"), 1}});
     write_file(dir + "/cut.bin", two.substr(0, 27));
     EXPECT_EQ(read_polyglot_file((dir + "/cut.bin").c_str(), book), POLYGLOT_BAD_SIZE);
     // a sparse file just over the limit costs no disk space
@@ -446,7 +421,7 @@ TEST(PolyglotProbe, RandomFieldsPlayOnlyLegalMoves) {
         int found = probe_polyglot_book(&m);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), found ? "0 0 0 0 Book move\n" : "");
         if (!found) continue;
-        EXPECT_TRUE(is_legal_here(m)) << text_of(m);
+        EXPECT_TRUE(is_legal_here(m)) << move_text_of(m);
         played++;
     }
     EXPECT_EQ(played, 200);   // some legal move has a weight
@@ -483,7 +458,7 @@ TEST_F(DebianBook, StartPosition) {
     ASSERT_EQ(count, 13);
     for (int i = 0; i < count; i++) {
         EXPECT_TRUE(list[i].legal);
-        EXPECT_EQ(text_of(list[i].move), MOVES[i]);
+        EXPECT_EQ(move_text_of(list[i].move), MOVES[i]);
         EXPECT_EQ(list[i].weight, WEIGHTS[i]);
     }
     EXPECT_EQ(choose_polyglot_candidate(list, count, true, 0), 0);
@@ -508,10 +483,10 @@ TEST_F(DebianBook, KnownReplies) {
         int count = polyglot_candidates(book, list);
         int best = choose_polyglot_candidate(list, count, true, 0);
         ASSERT_GE(best, 0) << c.fen;
-        EXPECT_EQ(text_of(list[best].move), c.heaviest) << c.fen;
+        EXPECT_EQ(move_text_of(list[best].move), c.heaviest) << c.fen;
         bool found = false;
         for (int i = 0; i < count; i++)
-            if (list[i].legal && text_of(list[i].move) == c.also && list[i].move.type == c.also_type) found = true;
+            if (list[i].legal && move_text_of(list[i].move) == c.also && list[i].move.type == c.also_type) found = true;
         EXPECT_TRUE(found) << c.fen << " " << c.also;
     }
 }

@@ -12,28 +12,9 @@
 #include "book/rebel_board.h"
 #include "support.h"
 #include "test_book_helpers.h"
+#include "test_polyglot_helpers.h"
 
 namespace {
-
-void put_big_endian(std::string &out, uint64_t value, int bytes) {
-    for (int i = bytes - 1; i >= 0; i--) out += (char)(value >> (8 * i) & 0xFF);
-}
-
-uint64_t key_of(const char *fen) {
-    setup_or_fail(fen);
-    return polyglot_key();
-}
-
-// One entry for a move given as coordinates (no promotions needed here).
-std::string entry(uint64_t key, const char *move, int weight) {
-    int code = (move[2] - 'a') | (move[3] - '1') << 3 | (move[0] - 'a') << 6 | (move[1] - '1') << 9;
-    std::string out;
-    put_big_endian(out, key, 8);
-    put_big_endian(out, (uint64_t)code, 2);
-    put_big_endian(out, (uint64_t)weight, 2);
-    put_big_endian(out, 0, 4);
-    return out;
-}
 
 const char *const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const char *const AFTER_E4_E5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2";
@@ -76,8 +57,8 @@ TEST(PolyglotGame, SettingsAreEchoedAndAChoiceIsChecked) {
 
 TEST(PolyglotGame, StatusLineWhenTheDriverStarts) {
     std::string dir = run_dir("");
-    write_file(dir + "/good.bin", entry(1, "e2e4", 1) + entry(2, "d2d4", 1));
-    write_file(dir + "/cut.bin", entry(1, "e2e4", 1).substr(0, 9));
+    write_file(dir + "/good.bin", polyglot_entry(1, "e2e4", 1) + polyglot_entry(2, "d2d4", 1));
+    write_file(dir + "/cut.bin", polyglot_entry(1, "e2e4", 1).substr(0, 9));
     mkdir((dir + "/folder.bin").c_str(), 0700);
     struct Case {
         std::string ini;
@@ -120,8 +101,8 @@ TEST(PolyglotGame, AfterTheRebelBook) {
                                    std::string{char(52 | RECORD_LAST_ALTERNATIVE | RECORD_ENDS_LINE),
                                                char(36 | RECORD_SELECTABLE_BIT)} +
                                    std::string(2, char(0xFF));
-    std::string book = entry(key_of(START_FEN), "d2d4", 10) + entry(key_of(AFTER_E4_E5), "g1f3", 10);
-    if (key_of(START_FEN) > key_of(AFTER_E4_E5)) book = book.substr(16) + book.substr(0, 16);
+    std::string book = polyglot_entry(polyglot_key_of(START_FEN), "d2d4", 10) + polyglot_entry(polyglot_key_of(AFTER_E4_E5), "g1f3", 10);
+    if (polyglot_key_of(START_FEN) > polyglot_key_of(AFTER_E4_E5)) book = book.substr(16) + book.substr(0, 16);
     std::string dir = run_dir("ownbook on\nmainbook rebel.bin\npolyglot_book poly.bin\n");
     write_file(dir + "/rebel.bin", rebel_line);
     write_file(dir + "/poly.bin", book);
@@ -141,9 +122,9 @@ TEST(PolyglotGame, AfterTheRebelBook) {
 
 // The choice the settings ask for: weighted by default, the heaviest on request.
 TEST(PolyglotGame, HeaviestOnRequest) {
-    uint64_t start = key_of(START_FEN);
+    uint64_t start = polyglot_key_of(START_FEN);
     std::string dir = run_dir("");
-    write_file(dir + "/poly.bin", entry(start, "e2e4", 1) + entry(start, "d2d4", 0) + entry(start, "c2c4", 50));
+    write_file(dir + "/poly.bin", polyglot_entry(start, "e2e4", 1) + polyglot_entry(start, "d2d4", 0) + polyglot_entry(start, "c2c4", 50));
     write_file(dir + "/kestrun.ini", "ownbook on\npolyglot_book poly.bin\npolyglot_choice heaviest\n");
     for (int game = 0; game < 3; game++) {
         RunResult r = run_program(KESTRUN_BINARY, "", "xboard\nprotover 2\nnew\ngo\nquit\n", dir);

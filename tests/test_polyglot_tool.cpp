@@ -21,38 +21,12 @@
 #include "book/write.h"
 #include "support.h"
 #include "test_book_helpers.h"
+#include "test_polyglot_helpers.h"
 
 namespace {
 
 const char *const DEBIAN_BOOK = "/usr/share/games/gnuchess/book.bin";
 const char *const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-ToolRun run_tool(const std::string &dir, const std::string &args) {
-    std::string command = "cd '" + dir + "' && '" KESTRUN_TOOL "' " + args + " > .out 2> .err";
-    int raw = system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(dir + "/.out"), read_file(dir + "/.err")};
-}
-
-std::string entry(uint64_t key, const char *move, int weight) {
-    int code = (move[2] - 'a') | (move[3] - '1') << 3 | (move[0] - 'a') << 6 | (move[1] - '1') << 9;
-    if (move[4]) code |= (int)(std::string("nbrq").find(move[4]) + 1) << 12;
-    std::string out;
-    for (int i = 7; i >= 0; i--) out += (char)(key >> (8 * i) & 0xFF);
-    out += (char)(code >> 8), out += (char)(code & 0xFF);
-    out += (char)(weight >> 8), out += (char)(weight & 0xFF);
-    return out + std::string(4, '\0');
-}
-
-uint64_t key_of(const char *fen) {
-    setup_or_fail(fen);
-    return polyglot_key();
-}
 
 const char *const AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1";
 const char *const AFTER_D4 = "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq - 0 1";
@@ -60,11 +34,12 @@ const char *const AFTER_D4 = "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQ
 // A small book: 1.e4 (5) or 1.d4 (3), never 1.c4 (0), an entry that is no
 // move at all; 1...e5 after 1.e4 and 1...d5 after 1.d4. Written in key order.
 std::string small_book() {
+    uint64_t start = polyglot_key_of(START_FEN), e4 = polyglot_key_of(AFTER_E4), d4 = polyglot_key_of(AFTER_D4);
     std::vector<std::pair<uint64_t, std::string>> entries = {
-        {key_of(START_FEN), entry(key_of(START_FEN), "e2e4", 5) + entry(key_of(START_FEN), "d2d4", 3) +
-                                entry(key_of(START_FEN), "c2c4", 0) + entry(key_of(START_FEN), "e2e5", 9)},
-        {key_of(AFTER_E4), entry(key_of(AFTER_E4), "e7e5", 2)},
-        {key_of(AFTER_D4), entry(key_of(AFTER_D4), "d7d5", 1)},
+        {start, polyglot_entry(start, "e2e4", 5) + polyglot_entry(start, "d2d4", 3) + polyglot_entry(start, "c2c4", 0) +
+                    polyglot_entry(start, "e2e5", 9)},
+        {e4, polyglot_entry(e4, "e7e5", 2)},
+        {d4, polyglot_entry(d4, "d7d5", 1)},
     };
     std::sort(entries.begin(), entries.end());
     std::string out;
@@ -78,7 +53,7 @@ TEST(PolyglotTool, ListsMovesWeightsAndChances) {
     ToolRun r = run_tool(dir, "book list --polyglot small.bin '" + std::string(START_FEN) + "'");
     EXPECT_EQ(r.status, 0) << r.err;
     char key[32];
-    snprintf(key, sizeof key, "%016llX", (unsigned long long)key_of(START_FEN));
+    snprintf(key, sizeof key, "%016llX", (unsigned long long)polyglot_key_of(START_FEN));
     EXPECT_EQ(r.out, "Polyglot book small.bin: 6 entries\n"
                      "position key " + std::string(key) + ": 4 entries\n"
                      "  e2e4   weight     5  chance  62.50%  heaviest\n"
