@@ -554,6 +554,8 @@ static bool analysis_ignores(const char *line) {
 }
 
 int xboard_input_stops_search(int mode) {
+    // While the engine thinks on its own move the input waits for the move.
+    if (mode != PONDER && mode != ANALYZE) return 0;
     // Any line, or the end of input, ends pondering; the line stays for the driver.
     if (mode == PONDER) return input_waiting();
     char line[INPUT_LINE_SIZE];

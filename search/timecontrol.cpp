@@ -17,6 +17,7 @@ int increment_ms;        // increment per move
 int level_moves;         // moves per control of the last level command
 
 int64_t node_count;                       // moves made in this search
+int64_t node_limit;                       // the search stops once node_count reaches this; 0 for none
 int poll_interval = 65536;                // a power of two: check_interrupt runs at its multiples of node_count
 int iteration_depth = 1;                  // iteration being searched
 int iteration_score[MAX_ITERATION + 2];   // best score of the last pass of each iteration
@@ -35,6 +36,7 @@ int (*input_stops_search)(int mode);   // the protocol driver's look at its inpu
 // What compute_move_time produced, to tell whether the budget in force still
 // comes from the clock report.
 static bool clock_report_seen;
+static bool fixed_move_time;   // the report was a time for this move alone: all of it may be used
 static int clock_budget_ms;
 static int clock_budget_moves;
 
@@ -71,6 +73,37 @@ int clock_difference(int later, int earlier) { return int(uint32_t(later) - uint
 
 int elapsed_ms() { return clock_difference(read_clock_ms(), start_ms); }
 
+// The budget with `left` moves (1 or more) to go until the next control.
+static int64_t budget_for_moves_left(int t, int left) {
+    if (left == 1) {
+        int64_t share;
+        if (t > LAST_MOVE_PLENTY_MS) {
+            share = int64_t(t) - LAST_MOVE_SPARE_MS;
+        } else {
+            int p = t <= LAST_MOVE_SHORT_MS ? time_percentage - SHORT_SHARE_CUT : time_percentage;
+            share = int64_t(t) * p / 100;
+        }
+        if (share <= SHORT_BUDGET_MS) share /= 2;
+        return share;
+    }
+    if (left > FEW_MOVES_LEFT) return t / left;
+    int64_t time_left = t;
+    if (time_left <= SHORT_BUDGET_MS) time_left /= 2;
+    return time_left / left;
+}
+
+// The budget in force from a clock report of t milliseconds.
+static void settle_budget(int64_t budget, int t) {
+    move_time_ms = clamp_to_int(budget);
+    max_depth = move_time_ms <= SHORT_BUDGET_MS ? SHORT_DEPTH : MAX_ITERATION;
+
+    clock_left_ms = t;
+    clock_report_seen = true;
+    fixed_move_time = false;
+    clock_budget_ms = move_time_ms;
+    clock_budget_moves = moves_to_go;
+}
+
 void compute_move_time(int t) {
     int64_t budget = t;
     if (moves_per_control == 0 && increment_ms == 0) {
@@ -95,17 +128,7 @@ void compute_move_time(int t) {
             left += behind * level_moves;
         }
         moves_to_go = left;
-        if (left == 1) {
-            int64_t share;
-            if (t > LAST_MOVE_PLENTY_MS) {
-                share = int64_t(t) - LAST_MOVE_SPARE_MS;
-            } else {
-                int p = t <= LAST_MOVE_SHORT_MS ? time_percentage - SHORT_SHARE_CUT : time_percentage;
-                share = int64_t(t) * p / 100;
-            }
-            if (share <= SHORT_BUDGET_MS) share /= 2;
-            budget = share;
-        } else if (left <= 0 && level_moves <= 0) {
+        if (left <= 0 && level_moves <= 0) {
             // No moves per control to start a new one with: plan as for one clock.
             moves_to_go = WHOLE_GAME_MOVES;
             budget = t / WHOLE_GAME_MOVES;
@@ -113,21 +136,30 @@ void compute_move_time(int t) {
             moves_to_go = level_moves;
             moves_per_control += level_moves;
             budget = t / level_moves;
-        } else if (left > FEW_MOVES_LEFT) {
-            budget = t / left;
         } else {
-            int64_t time_left = t;
-            if (time_left <= SHORT_BUDGET_MS) time_left /= 2;
-            budget = time_left / left;
+            budget = budget_for_moves_left(t, left);
         }
     }
-    move_time_ms = clamp_to_int(budget);
-    max_depth = move_time_ms <= SHORT_BUDGET_MS ? SHORT_DEPTH : MAX_ITERATION;
+    settle_budget(budget, t);
+}
 
-    clock_left_ms = t;
-    clock_report_seen = true;
-    clock_budget_ms = move_time_ms;
-    clock_budget_moves = moves_to_go;
+void compute_move_time_to_go(int t, int moves_left) {
+    moves_to_go = moves_left >= 1 ? moves_left : 1;
+    settle_budget(budget_for_moves_left(t, moves_to_go), t);
+}
+
+void set_fixed_move_time(int ms) {
+    moves_to_go = 1;
+    settle_budget(ms, ms);
+    fixed_move_time = true;
+}
+
+void set_unlimited_time() {
+    move_time_ms = UNLIMITED_TIME_MS;
+    moves_to_go = 1;
+    max_depth = MAX_ITERATION;
+    clock_report_seen = false;
+    fixed_move_time = false;
 }
 
 void start_clock() {
@@ -144,6 +176,7 @@ void start_clock() {
     if (clock_report_seen && move_time_ms == clock_budget_ms && moves_to_go == clock_budget_moves) {
         int reserve = clock_left_ms / CLOCK_RESERVE_DIVISOR;
         if (reserve < CLOCK_RESERVE_MIN_MS) reserve = CLOCK_RESERVE_MIN_MS;
+        if (fixed_move_time) reserve = 0;
         int64_t cap = int64_t(clock_left_ms) - reserve;
         clock_cap_ms = cap > 0 ? int(cap) : 0;
         if (half_budget > clock_cap_ms) half_budget = clock_cap_ms;
@@ -155,6 +188,14 @@ void start_clock() {
 int clock_cap_reached() { return clock_cap_ms >= 0 && elapsed_ms() >= clock_cap_ms ? 1 : 0; }
 
 void check_interrupt(int alpha) {
+    if (node_limit > 0 && iteration_depth > 1 && node_count >= node_limit) {
+        stop_request = 1;
+        return;
+    }
+    if (input_stops_search && input_stops_search(search_mode)) {
+        stop_request = 1;
+        return;
+    }
     if (search_mode == THINK) {
         int e = elapsed_ms();
         // The clock cap holds from the second iteration on: the first one
@@ -169,7 +210,5 @@ void check_interrupt(int alpha) {
         } else if (e >= soft_limit && int64_t(alpha) + SCORE_DROP_ALLOWED >= iteration_score[iteration_depth - 1]) {
             stop_request = 1;
         }
-    } else if (search_mode == PONDER || search_mode == ANALYZE) {
-        if (input_stops_search && input_stops_search(search_mode)) stop_request = 1;
     }
 }

@@ -23,6 +23,8 @@ extern int level_moves;
 
 // counters of the running search
 extern int64_t node_count;
+extern int64_t node_limit;   // a search stops at the first poll that finds this many nodes (0: no limit);
+                             // the first iteration always completes
 extern int poll_interval;
 extern int iteration_depth;
 extern int iteration_score[MAX_ITERATION + 2];
@@ -49,6 +51,17 @@ int elapsed_ms();   // since start_ms
 // Turns the clock report of a time command (t in milliseconds) into a budget.
 void compute_move_time(int t);
 
+// The same for a clock of t milliseconds with the number of moves to go until
+// the next control given (at least 1), as the moves-per-control rules plan it.
+void compute_move_time_to_go(int t, int moves_left);
+
+// A fixed time for this move that the search never runs past (the first
+// iteration always completes).
+void set_fixed_move_time(int ms);
+
+// No time limit at all: depth, nodes or input end the search.
+void set_unlimited_time();
+
 // Sets start_ms, the three limits from move_time_ms and moves_to_go, and the
 // clock cap.
 void start_clock();
@@ -56,11 +69,12 @@ void start_clock();
 // 1 when a clock cap is in force and the search has used it up.
 int clock_cap_reached();
 
-// A pondering or analysing search stops when input arrives, but only the
-// protocol driver knows what its input means. It supplies this function,
-// which a poll of a PONDER or ANALYZE search calls with the mode: 1 stops the
-// search (the line stays for the driver), 0 goes on; it may read away lines
-// the search has no use for. Without one (nullptr) input never stops a search.
+// A search may have to stop when input arrives, but only the protocol driver
+// knows what its input means. It supplies this function, which every poll of
+// a search calls with the mode (a driver whose input waits while the engine
+// thinks answers 0 in THINK): 1 stops the search (the line stays for the
+// driver), 0 goes on; it may read away, or answer, lines the search need not
+// stop for. Without one (nullptr) input never stops a search.
 extern int (*input_stops_search)(int mode);
 
 // Called every poll_interval nodes with the node's alpha; may set stop_request.
