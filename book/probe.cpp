@@ -66,9 +66,15 @@ bool at_end(const unsigned char *buffer, long size, bool tournament, long p) {
     return tournament && p + 2 < size && buffer[p + 1] == BOOK_END_BYTE && buffer[p + 2] == BOOK_END_BYTE;
 }
 
+void say_book_move(const Move &) {
+    printf("0 0 0 0 Book move\n");
+    fflush(stdout);
+}
+
 }  // namespace
 
 int (*book_random)() = platform_draw;
+void (*announce_book_move)(const Move &move) = say_book_move;
 
 void scan_book_lines(const unsigned char *buffer, long size, bool tournament, BookLineVisitor visit,
                      void *context) {
@@ -219,8 +225,7 @@ int probe_rebel_book(Move *move) {
     int choice = choose_book_candidate(candidates.count, draw);
     book_miss_count = 0;
     if (!book_candidate_move(candidates.move[choice], move)) return 0;
-    printf("0 0 0 0 Book move\n");
-    fflush(stdout);
+    announce_book_move(*move);
     return 1;
 }
 

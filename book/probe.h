@@ -20,6 +20,11 @@ extern unsigned char book_board[BOOK_BOARD_SIZE];   // the probe's board in the 
 // by the loader. Tests put a fixed draw here.
 extern int (*book_random)();
 
+// Makes a book move found known before it is returned. By default the line
+// "0 0 0 0 Book move" (a thinking line of zeros), flushed; a protocol driver
+// with another way of saying it puts its own function here.
+extern void (*announce_book_move)(const Move &move);
+
 struct BookRecord {
     unsigned char byte0;   // from square and the tree bits
     unsigned char byte1;   // to square and the selectable bits

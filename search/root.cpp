@@ -14,6 +14,9 @@
 #include "search/timecontrol.h"
 #include "search/tt.h"
 
+Move search_moves[MAX_MOVES];   // the only root moves to search, when search_moves_count > 0
+int search_moves_count;
+
 constexpr int ONE_PLY = 8;
 constexpr int ENDGAME_MATERIAL = 3034;        // at or below, the clock is polled more often
 constexpr int POLL_ENDGAME = 1024;
@@ -66,6 +69,26 @@ void print_thinking_line(int iteration, int score) {
     fflush(stdout);
 }
 
+static void report_mode_line(int mode) {
+    if (mode == THINK) printf("0 0 0 0 searching...\n");
+    else if (mode == PONDER) printf("0 0 0 0 pondering...\n");
+    else return;
+    fflush(stdout);
+}
+
+static void report_thinking_line(int iteration, int score, int) { print_thinking_line(iteration, score); }
+
+const SearchReport XBOARD_REPORT = {report_mode_line, report_thinking_line};
+const SearchReport *search_report = &XBOARD_REPORT;
+
+static bool root_move_allowed(const Move &m) {
+    if (search_moves_count <= 0) return true;
+    for (int i = 0; i < search_moves_count; i++)
+        if (search_moves[i].from == m.from && search_moves[i].to == m.to && search_moves[i].type == m.type)
+            return true;
+    return false;
+}
+
 // The legal root moves; the first one is kept as the move of last resort.
 static int count_legal_moves(Move &first) {
     Move list[MAX_MOVES];
@@ -73,7 +96,7 @@ static int count_legal_moves(Move &first) {
     int legal = 0;
     first = no_move;
     for (int i = 0; i < count; i++) {
-        if (!make_move(list[i])) continue;
+        if (!root_move_allowed(list[i]) || !make_move(list[i])) continue;
         unmake_move();
         if (legal == 0) first = list[i];
         legal++;
@@ -87,7 +110,7 @@ void set_up_search() {
     start_clock();
     total_material = both_sides_material();
     poll_interval = total_material <= ENDGAME_MATERIAL ? POLL_ENDGAME : POLL_MIDGAME;
-    if (search_mode == THINK && clock_cap_ms >= 0) poll_interval = POLL_ON_THE_CLOCK;
+    if ((search_mode == THINK && clock_cap_ms >= 0) || node_limit > 0) poll_interval = POLL_ON_THE_CLOCK;
     ply = 0;
     node_count = 0;
     reset_ordering_tables();
@@ -118,7 +141,7 @@ static int search_root(int iteration, int a_lo, int a_hi) {
     for (int i = 0; i < count; i++) {
         pick_move(i, count, list);
         const Move m = list[i];
-        if (!make_move(m)) continue;
+        if (!root_move_allowed(m) || !make_move(m)) continue;
         legal++;
         node_count++;
         const bool gives_check = side_in_check();
@@ -165,14 +188,10 @@ Move root_search() {
     const int root_moves = count_legal_moves(first_legal);
     if (root_moves == 0) return no_move;
 
-    if (search_mode == THINK) {
-        printf("0 0 0 0 searching...\n");
-        fflush(stdout);
+    search_report->search_started(search_mode);
+    if (search_mode == THINK && search_moves_count <= 0) {
         Move book_move;
         if (probe_own_books(&book_move)) return book_move;
-    } else if (search_mode == PONDER) {
-        printf("0 0 0 0 pondering...\n");
-        fflush(stdout);
     }
 
     set_up_search();
@@ -183,7 +202,7 @@ Move root_search() {
         const int best = search_root(iteration, a_lo, a_hi);
         result = pv[0][0];
         iteration_score[iteration] = best;
-        if (pv_length[0] >= 1) print_thinking_line(iteration, best);
+        if (pv_length[0] >= 1) search_report->pass_finished(iteration, best, best >= a_hi ? HASH_LOWER : HASH_EXACT);
         if (stop_request) {
             while (ply > 0) unmake_move();
             break;
@@ -216,4 +235,13 @@ Move root_search() {
     // A move to play must always come back, whatever stopped the search.
     if (search_mode == THINK && is_no_move(result)) result = first_legal;
     return result;
+}
+
+void ponder_hit() {
+    search_mode = THINK;
+    start_clock();
+    if (clock_cap_ms >= 0 && poll_interval > POLL_ON_THE_CLOCK) poll_interval = POLL_ON_THE_CLOCK;
+    // as if the search had started now: the clock is watched once six
+    // iterations are complete
+    time_checks_on = iteration_depth > TIME_CHECKS_FROM ? 1 : 0;
 }

@@ -17,3 +17,26 @@ void set_up_search();
 // score on the bitbases' scale is followed by what it means, for example
 // "(bitbase win in 23 plies) ".
 void print_thinking_line(int iteration, int score);
+
+// What the root search tells the interface, in the protocol's own words. The
+// xboard forms are in force unless a driver puts its own here.
+struct SearchReport {
+    // before the search: the mode line of a THINK or PONDER search
+    void (*search_started)(int mode);
+    // after every pass that found a variation (row 0 of pv): its score, and
+    // the bound it is (HASH_EXACT, or HASH_LOWER for a pass that failed high
+    // after an earlier move had raised alpha); may set stop_request to end
+    // the search there
+    void (*pass_finished)(int iteration, int score, int bound);
+};
+extern const SearchReport XBOARD_REPORT;
+extern const SearchReport *search_report;
+
+// When search_moves_count is above 0 the root searches only the moves listed
+// (from and to squares and type compared), and the book is not asked.
+extern Move search_moves[MAX_MOVES];
+extern int search_moves_count;
+
+// The opponent played the move a PONDER search expected: the search goes on
+// as the THINK search for the engine's move, its clock starting now.
+void ponder_hit();
