@@ -11,6 +11,8 @@ constexpr int INPUT_BUFFER_SIZE = 1 << 16;
 static char buffer[INPUT_BUFFER_SIZE];
 static int start, end;          // unread bytes are buffer[start .. end - 1]
 static bool end_of_input;
+static bool trimmed;            // the line now being gathered lost characters to the buffer's bound
+static bool last_cut;           // the line last read or peeked was not given whole
 
 static int line_end() {   // index of the next line feed, or -1
     const void *nl = memchr(buffer + start, '\n', size_t(end - start));
@@ -27,6 +29,7 @@ static bool fill() {
     if (end == INPUT_BUFFER_SIZE) {
         // An absurdly long line: keep its start, drop what lies beyond.
         end = INPUT_LINE_SIZE;
+        trimmed = true;
     }
     for (;;) {
         ssize_t got = read(0, buffer + end, size_t(INPUT_BUFFER_SIZE - end));
@@ -51,6 +54,7 @@ static bool descriptor_ready() {
 static void copy_line(char *buf, int size, int from, int to) {
     int n = to - from;
     if (n > 0 && buffer[from + n - 1] == '\r') n--;
+    last_cut = trimmed || n > size - 1;
     if (n > size - 1) n = size - 1;
     memcpy(buf, buffer + from, size_t(n));
     buf[n] = '\0';
@@ -77,6 +81,7 @@ int read_line(char *buf, int size) {
     }
     copy_line(buf, size, start, stop);
     start = stop < end ? stop + 1 : stop;
+    trimmed = false;
     return 1;
 }
 
@@ -96,3 +101,5 @@ int peek_line(char *buf, int size) {
 }
 
 int input_at_end() { return end_of_input && line_end() < 0 && end == start ? 1 : 0; }
+
+int input_line_cut() { return last_cut ? 1 : 0; }

@@ -18,3 +18,7 @@ int peek_line(char *buf, int size);
 
 // 1 once the end of input has been seen and nothing is left to read.
 int input_at_end();
+
+// 1 when the line last read or peeked was longer than the room it was given
+// (or than the input buffer) and reached the caller cut short.
+int input_line_cut();
