@@ -18,3 +18,7 @@ void update_own_book();
 // allocation fails (nothing is kept then).
 int allocate_tables(int hash_megabytes, int ecache_megabytes);
 void free_tables();
+
+// Replaces the transposition table by an empty one of the given size; 0 when
+// that much memory cannot be had, and then the old table stays as it was.
+int resize_hash_table(int megabytes);

@@ -11,6 +11,7 @@
 #include "frontend/config.h"
 #include "frontend/game.h"
 #include "frontend/input.h"
+#include "frontend/uci.h"
 #include "frontend/xboard.h"
 
 void print_banner() {
@@ -60,6 +61,12 @@ Outcome on_xboard(const char *) {
     return LEAVE;
 }
 
+Outcome on_uci(const char *) {
+    run_uci();
+    release_all();
+    return LEAVE;
+}
+
 Outcome on_help(const char *) {
     printf("\n");
     printf("perft number - Total nodes account for a given depth from the position Start\n");
@@ -82,6 +89,7 @@ const Command COMMANDS[] = {
     {"bench", on_bench},
     {"test", on_test},
     {"xboard", on_xboard},
+    {"uci", on_uci},
     {"help", on_help},
 };
 

@@ -10,7 +10,7 @@
 #include "frontend/xboard.h"
 #include "search/tt.h"
 
-static void clear_tables() {
+void clear_tables() {
     if (hash_table) memset(hash_table, 0, size_t(hash_entries) * sizeof(HashEntry));
     if (eval_cache) memset(eval_cache, 0, size_t(ecache_entries) * sizeof(EvalCacheEntry));
 }

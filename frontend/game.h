@@ -8,6 +8,9 @@
 // setup_position that begins a game (new, setboard, the console's commands).
 void new_game();
 
+// Empties the transposition table and the evaluation cache.
+void clear_tables();
+
 // setup_position followed, on success, by new_game. Returns what the setup
 // returned; a refused text changes nothing.
 int set_up_new_game(const char *text);

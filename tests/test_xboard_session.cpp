@@ -154,7 +154,14 @@ bool is_thinking_line(const std::string &line) {
     return full_match(line, "[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ ((([a-h][1-8][a-h][1-8](=[qrbn])?)|O-O|O-O-O) )+");
 }
 
+const TranscriptDialect XBOARD_DIALECT = {is_mode_line, is_thinking_line};
+
 std::string run_transcript(const std::string &script, const std::string &args, const std::string &workdir) {
+    return run_transcript_in(XBOARD_DIALECT, script, args, workdir);
+}
+
+std::string run_transcript_in(const TranscriptDialect &dialect, const std::string &script, const std::string &args,
+                              const std::string &workdir) {
     std::string dir = workdir.empty() ? make_temp_dir() : workdir;
     EngineSession s;
     if (!session_start(s, args, dir)) return "cannot start " KESTRUN_BINARY;
@@ -167,8 +174,8 @@ std::string run_transcript(const std::string &script, const std::string &args, c
     // The next line that is not search output; thinking lines on the way must be well formed.
     auto next_plain = [&](std::string &line) -> bool {
         while (session_read_line(s, line, timeout)) {
-            if (is_mode_line(line)) continue;
-            if (is_thinking_line(line)) continue;
+            if (dialect.is_mode_line(line)) continue;
+            if (dialect.is_thinking_line(line)) continue;
             return true;
         }
         return false;
@@ -204,7 +211,7 @@ std::string run_transcript(const std::string &script, const std::string &args, c
             else if (!full_match(line, step.substr(2))) failure = where + "got \"" + line + "\"";
         } else if (step == "@think") {
             if (!session_read_line(s, line, timeout)) failure = where + "no line";
-            else if (!is_thinking_line(line)) failure = where + "got \"" + line + "\"";
+            else if (!dialect.is_thinking_line(line)) failure = where + "got \"" + line + "\"";
         } else if (step.rfind("@ ", 0) == 0) {
             if (!session_read_line(s, line, timeout)) failure = where + "no line";
             else if (!full_match(line, step.substr(2))) failure = where + "got \"" + line + "\"";
@@ -220,7 +227,7 @@ std::string run_transcript(const std::string &script, const std::string &args, c
         s.to_engine = -1;
         std::string line;
         while (failure.empty() && session_read_line(s, line, timeout))
-            if (!is_mode_line(line) && !is_thinking_line(line)) failure = "unexpected line after the script: \"" + line + "\"";
+            if (!dialect.is_mode_line(line) && !dialect.is_thinking_line(line)) failure = "unexpected line after the script: \"" + line + "\"";
     }
     int status = session_finish(s, timeout);
     if (failure.empty() && status != 0) failure = "exit status " + std::to_string(status);

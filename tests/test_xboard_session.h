@@ -48,5 +48,16 @@ bool is_mode_line(const std::string &line);
 std::string run_transcript(const std::string &script, const std::string &args = "ownbook off",
                            const std::string &workdir = "");
 
+// The lines of a protocol that a transcript passes over as search output
+// (mode lines, and thinking lines whose form is checked), and what @think
+// matches. run_transcript speaks xboard's.
+struct TranscriptDialect {
+    bool (*is_mode_line)(const std::string &line);
+    bool (*is_thinking_line)(const std::string &line);
+};
+extern const TranscriptDialect XBOARD_DIALECT;
+std::string run_transcript_in(const TranscriptDialect &dialect, const std::string &script,
+                              const std::string &args = "ownbook off", const std::string &workdir = "");
+
 // Every expectation is waited for at most this long.
 int transcript_timeout_ms();

@@ -1,0 +1,805 @@
+#include "frontend/uci.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cinttypes>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "bitbases/egbb.h"
+#include "board/fen.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/settings.h"
+#include "book/load.h"
+#include "book/polyglot.h"
+#include "book/probe.h"
+#include "frontend/config.h"
+#include "frontend/console.h"
+#include "frontend/game.h"
+#include "frontend/input.h"
+#include "search/ordering.h"
+#include "search/search.h"
+#include "search/root.h"
+#include "search/timecontrol.h"
+#include "search/tt.h"
+
+namespace {
+
+// A GUI sends the whole game with every position command: 2048 plies of up to
+// five characters and a blank fit with room to spare.
+constexpr int UCI_LINE_SIZE = 16384;
+constexpr int MAX_TOKENS = UCI_LINE_SIZE / 2;
+constexpr int ECHO_LIMIT = 64;                    // characters of a bad word repeated in a message
+constexpr int MESSAGE_SIZE = 512;
+constexpr int INFO_LINE_SIZE = 1024;              // a variation of MAX_PLY moves and the figures before it
+constexpr int MOVE_TEXT_SIZE = 8;
+
+constexpr int DEFAULT_MOVE_OVERHEAD_MS = 10;
+constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
+constexpr int MIN_HASH_MB = 1;
+constexpr int MAX_CLOCK_MS = INT_MAX;
+constexpr int64_t MAX_NODES = INT64_MAX / 2;
+constexpr int MS_PER_SECOND = 1000;
+
+constexpr int G1 = 62, C1 = 58, G8 = 6;
+
+enum Outcome { STAY, LEAVE };
+
+// settings the GUI changes with setoption
+bool chess960;                                    // UCI_Chess960: castling as the king taking its own rook
+bool ponder_allowed;                              // Ponder: the GUI may send go ponder
+int move_overhead_ms = DEFAULT_MOVE_OVERHEAD_MS;  // kept off every clock for the link's delays
+
+// the position
+bool position_set;                   // a position command (or go without one) has set it up
+char game_base[UCI_LINE_SIZE];       // how the last position command began the game: startpos or the FEN
+char game_moves[UCI_LINE_SIZE];      // the moves it played from there, blank-separated
+bool game_known;                     // game_base and game_moves describe the position on the board
+
+// the running search
+bool searching;        // from the start of a go until its bestmove
+bool in_root_search;   // while root_search runs
+bool pondering;        // a go ponder whose ponderhit has not come
+bool go_infinite;      // the go asked for infinite
+bool wait_for_stop;    // bestmove only after stop (or ponderhit): go infinite and go ponder
+int mate_moves;        // go mate N: a mate in N moves found ends the search
+bool book_move_played; // the search's move came from the book: its variation is an old one
+
+char pending_line[UCI_LINE_SIZE];   // a line read while waiting for stop, for the main loop
+bool line_pending;
+
+// ---- output ----
+
+void info_string(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void info_string(const char *format, ...) {
+    char text[MESSAGE_SIZE];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    printf("info string %s\n", text);
+}
+
+// A word from the GUI, cut short for repeating it in a message.
+const char *echo(const char *word) {
+    static char text[ECHO_LIMIT + 4];
+    size_t n = strlen(word);
+    if (n <= ECHO_LIMIT) return word;
+    memcpy(text, word, ECHO_LIMIT);
+    strcpy(text + ECHO_LIMIT, "...");
+    return text;
+}
+
+// Castling as the king taking its own rook.
+void king_takes_rook_text(const Move &m, char *out) {
+    bool king_side = m.to == G1 || m.to == G8;
+    bool white = m.to == G1 || m.to == C1;
+    int rook = white ? (king_side ? white_krook_sq : white_qrook_sq) : (king_side ? black_krook_sq : black_qrook_sq);
+    move_to_text(Move{m.from, rook, MOVE_NORMAL, 0}, out);
+}
+
+// Long algebraic text of a move. In Chess960 castling is the king taking its
+// own rook; in ordinary chess it is the king's two-square step.
+void move_text(const Move &m, char *out) {
+    if (m.type == MOVE_CASTLE && chess960) king_takes_rook_text(m, out);
+    else move_to_text(m, out);
+}
+
+// The other way of writing a castling move that some GUIs use: the king's
+// destination in Chess960 (only where that is no ordinary king step), the
+// king taking its rook in ordinary chess. Empty when there is none.
+void castling_alias(const Move &m, char *out) {
+    out[0] = '\0';
+    if (m.type != MOVE_CASTLE) return;
+    if (!chess960) {
+        king_takes_rook_text(m, out);
+        return;
+    }
+    int files = file_of(m.from) - file_of(m.to);
+    if (files >= 2 || files <= -2) move_to_text(Move{m.from, m.to, MOVE_NORMAL, 0}, out);
+}
+
+// The index of the legal move of list that text names, or -1.
+int find_move(const char *text, Move *list, int count) {
+    char typed[MOVE_TEXT_SIZE];
+    size_t n = strlen(text);
+    if (n < 4 || n > 5) return -1;
+    memcpy(typed, text, n + 1);
+    if (n == 5 && typed[4] >= 'A' && typed[4] <= 'Z') typed[4] = char(typed[4] - 'A' + 'a');
+    for (int i = 0; i < count; i++) {
+        char mine[MOVE_TEXT_SIZE], alias[MOVE_TEXT_SIZE];
+        move_text(list[i], mine);
+        castling_alias(list[i], alias);
+        if (strcmp(typed, mine) != 0 && strcmp(typed, alias) != 0) continue;
+        if (!make_move(list[i])) continue;
+        unmake_move();
+        return i;
+    }
+    return -1;
+}
+
+int first_legal(Move *list, int count) {
+    for (int i = 0; i < count; i++) {
+        if (!make_move(list[i])) continue;
+        unmake_move();
+        return i;
+    }
+    return -1;
+}
+
+void print_score(char *out, size_t size, int score, int bound) {
+    int n;
+    if (score >= MATE_BOUND) n = snprintf(out, size, "mate %d", (MATE_SCORE - score + 1) / 2);
+    else if (score <= -MATE_BOUND) n = snprintf(out, size, "mate %d", -((MATE_SCORE + score) / 2));
+    else n = snprintf(out, size, "cp %d", score);
+    if (bound == HASH_LOWER && n > 0 && size_t(n) < size) snprintf(out + n, size - size_t(n), " lowerbound");
+}
+
+// ---- what the search reports ----
+
+void report_nothing(int) {}
+
+// info depth D score cp X | mate N nodes N nps N time MS pv ...
+void report_pass(int iteration, int score, int bound) {
+    char line[INFO_LINE_SIZE], score_text[64];
+    int ms = elapsed_ms();
+    int64_t nps = ms > 0 ? node_count * MS_PER_SECOND / ms : 0;
+    print_score(score_text, sizeof score_text, score, bound);
+    int n = snprintf(line, sizeof line, "info depth %d score %s nodes %" PRId64 " nps %" PRId64 " time %d pv",
+                     iteration, score_text, node_count, nps, ms);
+    for (int j = 0; j < pv_length[0] && n > 0 && n < int(sizeof line) - MOVE_TEXT_SIZE; j++) {
+        if (is_no_move(pv[0][j])) break;
+        char text[MOVE_TEXT_SIZE];
+        move_text(pv[0][j], text);
+        n += snprintf(line + n, sizeof line - size_t(n), " %s", text);
+    }
+    printf("%s\n", line);
+    if (mate_moves > 0 && bound == HASH_EXACT && score >= MATE_SCORE - (2 * mate_moves - 1)) stop_request = 1;
+}
+
+const SearchReport UCI_REPORT = {report_nothing, report_pass};
+
+void report_book_move(const Move &m) {
+    char text[MOVE_TEXT_SIZE];
+    move_text(m, text);
+    info_string("book move %s", text);
+    book_move_played = true;
+}
+
+// The loaders speak xboard's plain lines, and the bitbase library may print
+// lines of its own: everything written to standard output while `work` runs
+// is passed on as info strings.
+void as_info_strings(void (*work)()) {
+    fflush(stdout);
+    FILE *capture = tmpfile();
+    int saved = capture ? dup(1) : -1;
+    if (saved < 0 || dup2(fileno(capture), 1) < 0) {
+        if (saved >= 0) close(saved);
+        if (capture) fclose(capture);
+        info_string("cannot hold back the loaders' lines");
+        work();
+        return;
+    }
+    work();
+    fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    rewind(capture);
+    char line[MESSAGE_SIZE];
+    while (fgets(line, sizeof line, capture)) {
+        line[strcspn(line, "\r\n")] = '\0';
+        if (line[0]) info_string("%s", line);
+    }
+    fclose(capture);
+}
+
+// The own books: the Rebel book and the Polyglot book that the settings name.
+void load_books() {
+    load_rebel_book();
+    load_polyglot_book(polyglot_book_name);
+}
+
+void free_books() {
+    free_rebel_book();
+    free_polyglot_book(polyglot_book);
+}
+
+void load_named_polyglot_book() { load_polyglot_book(polyglot_book_name); }
+
+// ---- lines and words ----
+
+int split_words(char *line, char **words) {
+    int n = 0;
+    char *p = line;
+    while (n < MAX_TOKENS) {
+        while (*p == ' ' || *p == '\t') p++;
+        if (!*p) break;
+        words[n++] = p;
+        while (*p && *p != ' ' && *p != '\t') p++;
+        if (*p) *p++ = '\0';
+    }
+    return n;
+}
+
+// Words from..to-1 joined by single blanks.
+void join_words(char **words, int from, int to, char *out, size_t size) {
+    size_t n = 0;
+    out[0] = '\0';
+    for (int i = from; i < to; i++) {
+        int w = snprintf(out + n, size - n, i > from ? " %s" : "%s", words[i]);
+        if (w < 0 || size_t(w) >= size - n) break;
+        n += size_t(w);
+    }
+}
+
+// A decimal integer, the whole word; clamped into lo..hi.
+bool read_number(const char *word, int64_t lo, int64_t hi, int64_t &out) {
+    errno = 0;
+    char *end = nullptr;
+    long long v = strtoll(word, &end, 10);
+    if (end == word || *end) return false;
+    if (errno == ERANGE) v = v < 0 ? LLONG_MIN : LLONG_MAX;
+    out = v < lo ? lo : v > hi ? hi : v;
+    return true;
+}
+
+// ---- the position ----
+
+void set_position(const char *base, const char *text, char **moves, int count) {
+    char joined[UCI_LINE_SIZE];
+    join_words(moves, 0, count, joined, sizeof joined);
+    size_t known = strlen(game_moves);
+    bool same_game = game_known && strcmp(base, game_base) == 0 && strncmp(joined, game_moves, known) == 0 &&
+                     (joined[known] == '\0' || joined[known] == ' ' || known == 0);
+    position_set = true;
+    if (!setup_position(text)) {
+        info_string("position refused: %s; the start position is set up instead", echo(text));
+        setup_position(START_POSITION);
+        new_game();
+        snprintf(game_base, sizeof game_base, "startpos");
+        game_moves[0] = '\0';
+        game_known = true;
+        return;
+    }
+    if (!same_game) new_game();
+    snprintf(game_base, sizeof game_base, "%s", base);
+    game_known = true;
+    for (int i = 0; i < count; i++) {
+        Move list[MAX_MOVES];
+        ply = 0;
+        int found = find_move(moves[i], list, generate_moves(list));
+        if (found < 0 || !make_move(list[found])) {
+            info_string("illegal move %s in position: the position after the %d moves before it is set up",
+                        echo(moves[i]), i);
+            // the moves the GUI believes played are not all on the board: a
+            // later position command starts the game afresh
+            game_known = false;
+            return;
+        }
+    }
+    ply = 0;
+    snprintf(game_moves, sizeof game_moves, "%s", joined);
+}
+
+Outcome on_position(char **words, int count) {
+    if (count == 0) {
+        info_string("position without startpos or fen: position unchanged");
+        return STAY;
+    }
+    int moves_at = count;
+    for (int i = 1; i < count; i++) {
+        if (strcmp(words[i], "moves") == 0) {
+            moves_at = i;
+            break;
+        }
+    }
+    int first_move = moves_at < count ? moves_at + 1 : count;
+    if (strcmp(words[0], "startpos") == 0) {
+        set_position("startpos", START_POSITION, words + first_move, count - first_move);
+    } else if (strcmp(words[0], "fen") == 0 && moves_at > 1) {
+        char fen[UCI_LINE_SIZE];
+        join_words(words, 1, moves_at, fen, sizeof fen);
+        set_position(fen, fen, words + first_move, count - first_move);
+    } else {
+        info_string("position %s: expected startpos or fen FEN; position unchanged", echo(words[0]));
+    }
+    return STAY;
+}
+
+// ---- commands ----
+
+Outcome do_nothing(char **, int) { return STAY; }
+
+Outcome on_isready(char **, int) {
+    printf("readyok\n");
+    return STAY;
+}
+
+Outcome on_stop(char **, int) {
+    // a stop while no search runs is no error: the GUI may not know the search has ended
+    if (!searching) return STAY;
+    stop_request = 1;
+    wait_for_stop = false;
+    return STAY;
+}
+
+Outcome on_ponderhit(char **, int) {
+    if (!pondering) return STAY;
+    pondering = false;
+    wait_for_stop = go_infinite;
+    if (in_root_search) ponder_hit();
+    return STAY;
+}
+
+Outcome on_quit(char **, int) { return LEAVE; }
+
+Outcome on_ucinewgame(char **, int) {
+    new_game();
+    game_known = false;
+    return STAY;
+}
+
+// ---- options ----
+
+bool read_check(const char *value, bool &out) {
+    if (strcasecmp(value, "true") == 0) out = true;
+    else if (strcasecmp(value, "false") == 0) out = false;
+    else return false;
+    return true;
+}
+
+void set_hash(const char *value) {
+    int64_t mb;
+    if (!read_number(value, INT64_MIN, INT64_MAX, mb) || mb < MIN_HASH_MB || mb > MAX_TABLE_MB) {
+        info_string("Hash %s: expected %d to %d megabytes; keeping %d", echo(value), MIN_HASH_MB, MAX_TABLE_MB,
+                    hash_mb);
+        return;
+    }
+    if (!resize_hash_table(int(mb))) {
+        info_string("Hash %d: not enough memory; keeping %d", int(mb), hash_mb);
+        return;
+    }
+    hash_mb = int(mb);
+}
+
+void clear_hash(const char *) { clear_tables(); }
+
+void set_ponder(const char *value) {
+    if (!read_check(value, ponder_allowed)) info_string("Ponder %s: expected true or false", echo(value));
+}
+
+void set_own_book(const char *value) {
+    bool on;
+    if (!read_check(value, on)) {
+        info_string("OwnBook %s: expected true or false", echo(value));
+        return;
+    }
+    snprintf(ownbook, sizeof ownbook, "%s", on ? "on" : "off");
+    update_own_book();
+    free_books();
+    if (own_book) as_info_strings(load_books);
+}
+
+void set_chess960(const char *value) {
+    if (!read_check(value, chess960)) {
+        info_string("UCI_Chess960 %s: expected true or false", echo(value));
+        return;
+    }
+    snprintf(variant_name, sizeof variant_name, "%s", chess960 ? "fischerandom" : "normal");
+    game_known = false;   // the next position is read anew in the variant now in force
+}
+
+// UCI writes an empty text as <empty>.
+constexpr const char *EMPTY_TEXT = "<empty>";
+
+void set_book_file(const char *value) {
+    snprintf(polyglot_book_name, sizeof polyglot_book_name, "%s", strcmp(value, EMPTY_TEXT) == 0 ? "" : value);
+    free_polyglot_book(polyglot_book);
+    if (own_book) as_info_strings(load_named_polyglot_book);
+}
+
+void set_move_overhead(const char *value) {
+    int64_t ms;
+    if (!read_number(value, INT64_MIN, INT64_MAX, ms) || ms < 0 || ms > MAX_MOVE_OVERHEAD_MS) {
+        info_string("Move Overhead %s: expected 0 to %d milliseconds; keeping %d", echo(value),
+                    MAX_MOVE_OVERHEAD_MS, move_overhead_ms);
+        return;
+    }
+    move_overhead_ms = int(ms);
+}
+
+int current_hash() { return hash_mb; }
+int current_own_book() { return own_book; }
+int current_ponder() { return ponder_allowed; }
+int current_chess960() { return chess960; }
+int current_move_overhead() { return move_overhead_ms; }
+const char *current_book_file() { return polyglot_book_name[0] ? polyglot_book_name : EMPTY_TEXT; }
+
+enum OptionType { SPIN, CHECK, BUTTON, STRING };
+
+struct Option {
+    const char *name;
+    OptionType type;
+    int min, max;                    // of a spin
+    int (*current)();                // the value in force, announced as the default (spin, check)
+    void (*set)(const char *value);  // value is empty for a button
+    const char *(*current_text)();   // the same for a string
+};
+
+const Option OPTIONS[] = {
+    {"Hash", SPIN, MIN_HASH_MB, MAX_TABLE_MB, current_hash, set_hash, nullptr},
+    {"Clear Hash", BUTTON, 0, 0, nullptr, clear_hash, nullptr},
+    {"OwnBook", CHECK, 0, 0, current_own_book, set_own_book, nullptr},
+    {"Ponder", CHECK, 0, 0, current_ponder, set_ponder, nullptr},
+    {"UCI_Chess960", CHECK, 0, 0, current_chess960, set_chess960, nullptr},
+    {"Move Overhead", SPIN, 0, MAX_MOVE_OVERHEAD_MS, current_move_overhead, set_move_overhead, nullptr},
+    {"BookFile", STRING, 0, 0, nullptr, set_book_file, current_book_file},
+};
+
+Outcome on_uci(char **, int) {
+    printf("id name %s\n", ENGINE_NAME);
+    printf("id author the Kestrun developers\n");
+    for (const Option &o : OPTIONS) {
+        if (o.type == SPIN)
+            printf("option name %s type spin default %d min %d max %d\n", o.name, o.current(), o.min, o.max);
+        else if (o.type == CHECK)
+            printf("option name %s type check default %s\n", o.name, o.current() ? "true" : "false");
+        else if (o.type == STRING)
+            printf("option name %s type string default %s\n", o.name, o.current_text());
+        else
+            printf("option name %s type button\n", o.name);
+    }
+    printf("uciok\n");
+    return STAY;
+}
+
+// setoption name ID [value X]: the name and the value may hold blanks.
+Outcome on_setoption(char **words, int count) {
+    int value_at = count;
+    for (int i = 1; i < count; i++) {
+        if (strcmp(words[i], "value") == 0) {
+            value_at = i;
+            break;
+        }
+    }
+    if (count < 2 || strcmp(words[0], "name") != 0 || value_at == 1) {
+        info_string("setoption without a name: expected setoption name ID [value X]");
+        return STAY;
+    }
+    char name[UCI_LINE_SIZE], value[UCI_LINE_SIZE];
+    join_words(words, 1, value_at, name, sizeof name);
+    join_words(words, value_at < count ? value_at + 1 : count, count, value, sizeof value);
+    for (const Option &o : OPTIONS) {
+        if (strcasecmp(name, o.name) != 0) continue;
+        if ((o.type == SPIN || o.type == CHECK) && !value[0]) info_string("%s without a value: unchanged", o.name);
+        else o.set(value);
+        return STAY;
+    }
+    info_string("unknown option %s", echo(name));
+    return STAY;
+}
+
+// ---- go ----
+
+struct GoLimits {
+    int time[2] = {-1, -1};   // by colour (BLACK, WHITE): the clock, or -1 when not given
+    int increment[2] = {0, 0};
+    int moves_to_go = 0;
+    int depth = 0;
+    int move_time = 0;
+    int mate = 0;
+    int64_t nodes = 0;
+    bool infinite = false;
+    bool ponder = false;
+};
+
+bool is_go_word(const char *w) {
+    static const char *const WORDS[] = {"wtime", "btime", "winc", "binc", "movestogo", "depth", "nodes",
+                                        "movetime", "mate", "infinite", "ponder", "searchmoves"};
+    for (const char *g : WORDS)
+        if (strcmp(w, g) == 0) return true;
+    return false;
+}
+
+// Reads the limits; searchmoves fills the root's move list.
+void read_go(char **words, int count, GoLimits &go) {
+    search_moves_count = 0;
+    for (int i = 0; i < count; i++) {
+        const char *w = words[i];
+        if (strcmp(w, "infinite") == 0) {
+            go.infinite = true;
+            continue;
+        }
+        if (strcmp(w, "ponder") == 0) {
+            go.ponder = true;
+            continue;
+        }
+        if (strcmp(w, "searchmoves") == 0) {
+            for (; i + 1 < count && !is_go_word(words[i + 1]); i++) {
+                Move list[MAX_MOVES];
+                ply = 0;
+                int found = find_move(words[i + 1], list, generate_moves(list));
+                if (found < 0) info_string("searchmoves: %s is no legal move here", echo(words[i + 1]));
+                else if (search_moves_count < MAX_MOVES) search_moves[search_moves_count++] = list[found];
+            }
+            continue;
+        }
+        if (!is_go_word(w)) {
+            info_string("go: unknown word %s", echo(w));
+            continue;
+        }
+        int64_t v;
+        if (i + 1 >= count || !read_number(words[i + 1], 0, MAX_CLOCK_MS, v)) {
+            info_string("go: %s needs a number", w);
+            continue;
+        }
+        i++;
+        if (strcmp(w, "nodes") == 0 && read_number(words[i], 0, MAX_NODES, go.nodes)) continue;
+        int n = int(v);
+        if (strcmp(w, "wtime") == 0) go.time[WHITE] = n;
+        else if (strcmp(w, "btime") == 0) go.time[BLACK] = n;
+        else if (strcmp(w, "winc") == 0) go.increment[WHITE] = n;
+        else if (strcmp(w, "binc") == 0) go.increment[BLACK] = n;
+        else if (strcmp(w, "movestogo") == 0) go.moves_to_go = n;
+        else if (strcmp(w, "depth") == 0) go.depth = n;
+        else if (strcmp(w, "movetime") == 0) go.move_time = n;
+        else if (strcmp(w, "mate") == 0) go.mate = n;
+    }
+}
+
+// The search-control variables for the limits; returns the mode to search in.
+int set_limits(const GoLimits &go) {
+    int own_time = go.time[side];
+    bool on_clock = go.move_time > 0 || own_time >= 0;
+    if (go.move_time > 0) {
+        int t = go.move_time - move_overhead_ms;
+        set_fixed_move_time(t > 1 ? t : 1);
+    } else if (own_time >= 0) {
+        int t = own_time - move_overhead_ms;
+        if (t < 0) t = 0;
+        if (go.moves_to_go > 0) {
+            compute_move_time_to_go(t, go.moves_to_go);
+        } else {
+            moves_per_control = 0;
+            level_moves = 0;
+            increment_ms = go.increment[side];
+            compute_move_time(t);
+        }
+    } else {
+        set_unlimited_time();
+    }
+    if (go.depth > 0 && go.depth < max_depth) max_depth = go.depth;
+    node_limit = go.nodes;
+    mate_moves = go.mate;
+    if (go.ponder) return PONDER;
+    // a search without an end of its own is an analysis: no book, no clock
+    if (go.infinite || go.mate > 0 || (!on_clock && go.depth == 0 && go.nodes == 0)) return ANALYZE;
+    return THINK;
+}
+
+// The reply the search expects to the move about to be played, as text, or
+// an empty text.
+void expected_reply(const Move &best, char *out) {
+    out[0] = '\0';
+    if (book_move_played || !same_squares(pv[0][0], best) || is_no_move(pv[0][1])) return;
+    if (!make_move(best)) return;
+    Move list[MAX_MOVES];
+    int count = generate_moves(list);
+    for (int i = 0; i < count; i++) {
+        if (list[i].from != pv[0][1].from || list[i].to != pv[0][1].to || list[i].type != pv[0][1].type) continue;
+        if (!make_move(list[i])) break;
+        unmake_move();
+        move_text(list[i], out);
+        break;
+    }
+    unmake_move();
+}
+
+// The search's move if it is legal here, else the first legal move.
+void answer(const Move &best) {
+    Move list[MAX_MOVES];
+    ply = 0;
+    int count = generate_moves(list);
+    int played = -1;
+    for (int i = 0; i < count && played < 0; i++)
+        if (list[i].from == best.from && list[i].to == best.to && list[i].type == best.type && make_move(list[i])) {
+            unmake_move();
+            played = i;
+        }
+    if (played < 0) played = first_legal(list, count);
+    if (played < 0) {
+        printf("bestmove 0000\n");
+        return;
+    }
+    char text[MOVE_TEXT_SIZE], reply[MOVE_TEXT_SIZE];
+    move_text(list[played], text);
+    expected_reply(list[played], reply);
+    if (reply[0]) printf("bestmove %s ponder %s\n", text, reply);
+    else printf("bestmove %s\n", text);
+}
+
+void wait_until_stopped();
+
+Outcome on_go(char **words, int count) {
+    if (!position_set) {
+        info_string("go before any position: searching the start position");
+        set_position("startpos", START_POSITION, nullptr, 0);
+    }
+    GoLimits go;
+    read_go(words, count, go);
+    go_infinite = go.infinite;
+    pondering = go.ponder;
+    wait_for_stop = go.infinite || go.ponder;
+    book_move_played = false;
+
+    Move list[MAX_MOVES];
+    ply = 0;
+    Move best = no_move;
+    searching = true;
+    if (first_legal(list, generate_moves(list)) < 0) {
+        // mated or stalemated: the score says which
+        printf("info depth 0 score %s\n", side_in_check() ? "mate 0" : "cp 0");
+    } else {
+        search_mode = set_limits(go);
+        in_root_search = true;
+        best = root_search();
+        in_root_search = false;
+        ply = 0;
+    }
+    if (wait_for_stop) wait_until_stopped();
+    searching = false;
+    pondering = false;
+    answer(best);
+    search_moves_count = 0;
+    node_limit = 0;
+    mate_moves = 0;
+    return STAY;
+}
+
+struct Command {
+    const char *word;
+    Outcome (*run)(char **words, int count);   // the words after the command word
+    bool during_search;                        // handled while a search runs; the others end it first
+};
+
+const Command COMMANDS[] = {
+    {"uci", on_uci, false},
+    {"debug", do_nothing, true},
+    {"isready", on_isready, true},
+    {"setoption", on_setoption, false},
+    {"register", do_nothing, true},
+    {"ucinewgame", on_ucinewgame, false},
+    {"position", on_position, false},
+    {"go", on_go, false},
+    {"stop", on_stop, true},
+    {"ponderhit", on_ponderhit, true},
+    {"quit", on_quit, false},
+};
+
+// The command of a line and the index of its word: unknown words before it
+// are passed over, as the protocol asks. nullptr when the line has none.
+const Command *find_command(char **words, int count, int &at) {
+    for (at = 0; at < count; at++)
+        for (const Command &c : COMMANDS)
+            if (strcmp(words[at], c.word) == 0) return &c;
+    return nullptr;
+}
+
+// Runs one line (cut into words in place). While a search runs, the caller
+// passes only lines that needs_search_ended lets through.
+Outcome run_line(char *line, bool cut) {
+    static char *words[MAX_TOKENS];
+    int count = split_words(line, words);
+    if (count == 0) return STAY;
+    if (cut) {
+        info_string("line longer than %d characters ignored", UCI_LINE_SIZE - 1);
+        return STAY;
+    }
+    int at;
+    const Command *c = find_command(words, count, at);
+    if (!c) {
+        info_string("unknown command %s", echo(words[0]));
+        return STAY;
+    }
+    return c->run(words + at + 1, count - at - 1);
+}
+
+// Whether a line must wait for the search to end, judged on a copy.
+bool needs_search_ended(const char *line) {
+    static char copy[UCI_LINE_SIZE];
+    static char *words[MAX_TOKENS];
+    snprintf(copy, sizeof copy, "%s", line);
+    int count = split_words(copy, words), at;
+    const Command *c = find_command(words, count, at);
+    return c && !c->during_search;
+}
+
+// The search's look at the input, in every mode: isready, stop and ponderhit
+// are answered at once; any other command stops the search and stays unread
+// for the main loop, which then answers the go with bestmove and runs it.
+int input_stops_uci_search(int) {
+    static char line[UCI_LINE_SIZE];
+    while (input_waiting()) {
+        if (!peek_line(line, sizeof line)) return 1;   // end of input
+        if (needs_search_ended(line)) return 1;
+        bool cut = input_line_cut();
+        read_line(line, sizeof line);
+        run_line(line, cut);
+        if (stop_request) return 1;
+    }
+    return 0;
+}
+
+// After a go infinite or go ponder search has ended by itself: bestmove waits
+// for stop or ponderhit. A line that needs the search ended (quit, position,
+// go...) ends the wait as well and is kept for the main loop.
+void wait_until_stopped() {
+    while (wait_for_stop) {
+        if (!read_line(pending_line, sizeof pending_line)) break;   // end of input: the main loop leaves
+        bool cut = input_line_cut();
+        if (!cut && needs_search_ended(pending_line)) {
+            line_pending = true;
+            break;
+        }
+        run_line(pending_line, cut);
+    }
+    wait_for_stop = false;
+}
+
+}  // namespace
+
+void run_uci() {
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    printf("\n");   // ends the console's prompt line, so that the first line is the identity
+    search_report = &UCI_REPORT;
+    announce_book_move = report_book_move;
+    input_stops_search = input_stops_uci_search;
+    snprintf(variant_name, sizeof variant_name, "normal");
+    char none[1] = "";
+    char *no_words[1] = {none};
+    on_uci(no_words, 0);
+    if (own_book) as_info_strings(load_books);
+    as_info_strings(load_bitbases);
+
+    static char line[UCI_LINE_SIZE];
+    for (;;) {
+        // a line the wait for stop read comes first
+        bool cut = false;
+        if (line_pending) {
+            line_pending = false;
+            snprintf(line, sizeof line, "%s", pending_line);
+        } else if (read_line(line, sizeof line)) {
+            cut = input_line_cut();
+        } else {
+            break;
+        }
+        if (run_line(line, cut) == LEAVE) break;
+    }
+    search_report = &XBOARD_REPORT;
+}

@@ -1,0 +1,50 @@
+// The UCI driver against the real binary: lines in, exact lines out, the
+// thinking lines ("info depth ...") matched by their form.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support.h"
+#include "test_uci.h"
+#include "test_xboard_session.h"
+
+namespace {
+
+std::string fixture(const std::string &name) {
+    std::string text = read_file(std::string(KESTRUN_SOURCE_DIR) + "/tests/transcripts/" + name);
+    EXPECT_FALSE(text.empty()) << name;
+    return text;
+}
+
+void expect_uci_script(const std::string &script, const std::string &args = "ownbook off",
+                       const std::string &workdir = "") {
+    std::string failure = run_transcript_in(UCI_DIALECT, uci_prelude() + script, args, workdir);
+    EXPECT_TRUE(failure.empty()) << failure;
+}
+
+void expect_uci_transcript(const std::string &name) {
+    SCOPED_TRACE(name);
+    expect_uci_script(fixture(name));
+}
+
+TEST(UciTranscript, HandshakeQuit) { expect_uci_script("> isready\n< readyok\n> quit\n"); }
+TEST(UciTranscript, Options) { expect_uci_transcript("uci_options.txt"); }
+TEST(UciTranscript, PositionMovesAndRefusals) { expect_uci_transcript("uci_position.txt"); }
+TEST(UciTranscript, CastlingOrdinaryAndChess960) { expect_uci_transcript("uci_castling.txt"); }
+TEST(UciTranscript, LinesInTheWrongPlace) { expect_uci_transcript("uci_bad_input.txt"); }
+TEST(UciTranscript, SearchCommands) { expect_uci_transcript("uci_search.txt"); }
+
+TEST(UciTranscript, OverlongLinesAreIgnoredWhole) {
+    // a whole game's moves fit in a line; far more than that is refused, not cut
+    std::string game = "position startpos moves";
+    for (int i = 0; i < 2000; i++) game += i % 4 < 2 ? (i % 2 ? " g8f6" : " g1f3") : (i % 2 ? " f6g8" : " f3g1");
+    std::string huge = "position startpos moves e2e4" + std::string(20000, ' ') + "e7e5";
+    expect_uci_script("> " + game + "\n> go depth 1 searchmoves g1f3\n< bestmove g1f3\n"
+                      "> " + huge + "\n< info string line longer than 16383 characters ignored\n"
+                      "> go depth 1 searchmoves g1f3\n< bestmove g1f3\n"
+                      "> " + std::string(100000, 'x') + "\n"
+                      "< info string line longer than 16383 characters ignored\n"
+                      "> isready\n< readyok\n");
+}
+
+}  // namespace
