@@ -14,6 +14,8 @@
 #     --mps N           N moves per time control instead of an increment
 #     --variant V       normal (default) or fischerandom (a random start each game)
 #     --ponder          both engines ponder
+#     --uci             Kestrun speaks UCI, through the polyglot adapter that
+#                       xboard starts for it (-fUCI)
 #     --engine PATH     the Kestrun binary (default build/release/kestrun, built when missing)
 #     --rundir DIR      Kestrun's working directory (default ./run for the release build, else
 #                       ./run-KIND for build/KIND, laid out by prepare-rundir.sh)
@@ -46,6 +48,7 @@ inc=0.1
 mps=
 variant=normal
 ponder=0
+uci=0
 engine=
 rundir=
 out=
@@ -63,6 +66,7 @@ while (($#)); do
     --mps) mps=$2; shift 2 ;;
     --variant) variant=$2; shift 2 ;;
     --ponder) ponder=1; shift ;;
+    --uci) uci=1; shift ;;
     --engine) engine=$2; shift 2 ;;
     --rundir) rundir=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
@@ -86,7 +90,14 @@ fi
 [[ "$parallel" =~ ^[0-9]+$ && "$parallel" -ge 1 ]] || { echo "match.sh: --parallel needs a positive number" >&2; exit 2; }
 ((parallel > games)) && parallel=$games
 
-for tool in /usr/games/xboard xvfb-run; do
+uci_flags=()
+if ((uci)); then
+  # xboard starts the adapter by its bare name: /usr/games must be on the path
+  # (without it xboard waits on its error dialog and the match never starts)
+  export PATH="/usr/games:$PATH"
+  uci_flags=(-fUCI)
+fi
+for tool in /usr/games/xboard xvfb-run $( ((uci)) && echo /usr/games/polyglot); do
   command -v "$tool" >/dev/null || { echo "match.sh: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 2; }
 done
 
@@ -163,7 +174,7 @@ make_openings() {   # instance number, file
 
 # ---- run the instances ----
 if [[ -n "$mps" ]]; then clock_text="$mps moves in $tc"; else clock_text="$tc + $inc s"; fi
-echo "Kestrun vs $opponent: $games games, $clock_text, $variant$( ((ponder)) && echo ', pondering'), $parallel at a time; logs in $out"
+echo "Kestrun$( ((uci)) && echo ' (UCI)') vs $opponent: $games games, $clock_text, $variant$( ((ponder)) && echo ', pondering'), $parallel at a time; logs in $out"
 pids=()
 for ((i = 1; i <= parallel; i++)); do
   n=$((games / parallel + (i <= games % parallel ? 1 : 0)))
@@ -183,7 +194,7 @@ for ((i = 1; i <= parallel; i++)); do
   (
     cd "$dir" || exit 2
     HOME="$dir/home" xvfb-run -a -s '-screen 0 1024x768x24' /usr/games/xboard \
-      -fcp "$top/scripts/match-engine.sh $dir/log $engine" -fd "$rundir" \
+      -fcp "$top/scripts/match-engine.sh $dir/log $engine" -fd "$rundir" "${uci_flags[@]}" \
       -scp "$opponent_cmd" -sd "$dir/opponent" \
       -mg "$n" "${clock[@]}" "$ponder_flag" "${extra[@]}" \
       -sgf "$dir/games.pgn" -xexit -saveSettingsOnExit false -matchPause 500 -autoflag \
@@ -283,6 +294,13 @@ for ((i = 1; i <= parallel; i++)); do
     { note "FAULT instance $i: xboard saw an illegal move from Kestrun: $(grep -h 'Illegal move' "$dir/xboard.out" | head -1)"; faults=$((faults + 1)); }
 done
 
+# The least time Kestrun had on its clock when it was to move (xboard's time
+# command before each of its moves, in centiseconds), over all the games.
+lowest=$(cat "$out"/instance-*/xboard.debug 2>/dev/null | awk '
+  / >first : time -?[0-9]+$/ { t = $NF + 0; if (!seen || t < low) low = t; seen = 1 }
+  END { if (seen) { a = low < 0 ? -low : low; printf "%s%d.%02d", (low < 0 ? "-" : ""), int(a / 100), a % 100 } }')
+[[ -n "$lowest" ]] && note "Lowest clock of Kestrun at a move: $lowest s"
+
 missing=$((games - played))
 if ((missing > 0)); then
   note "FAULT $missing of $games games were not played"
@@ -295,6 +313,6 @@ note "Kestrun faults: $faults"
 return 0
 }
 
-usage() { sed -n '2,28p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+usage() { sed -n '2,30p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 
 main "$@"; exit $?   # one line: bash has read the exit before main runs
