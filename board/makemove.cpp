@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "board/attack.h"
 
@@ -398,6 +399,23 @@ void unmake_move() {
         }
     }
     check_consistency("unmake_move");
+}
+
+int trim_history() {
+    if (history_count <= GAME_HISTORY_SIZE - HISTORY_SEARCH_ROOM) return 0;
+    // Records older than half the history lie more than fifty moves back: the
+    // fifty-move rule has long come into force for them.
+    constexpr int KEEP_AT_MOST = GAME_HISTORY_SIZE / 2;
+    int keep = fifty_count < history_count ? fifty_count : history_count;
+    if (keep > KEEP_AT_MOST) keep = KEEP_AT_MOST;
+    int drop = history_count - keep;
+    drop -= drop & 1;
+    history_count -= drop;
+    memmove(game_history, game_history + drop, size_t(history_count) * sizeof game_history[0]);
+    memmove(castle_rook_origin, castle_rook_origin + drop, size_t(history_count) * sizeof castle_rook_origin[0]);
+    // the king safety entries carry the key of their position and need no move
+    check_consistency("trim_history");
+    return drop;
 }
 
 void make_null_move() {

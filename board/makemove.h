@@ -19,6 +19,18 @@ void unmake_move();
 // move it plays from there, so a search that asks first pays for it once.
 int king_in_check();
 
+// What a search needs free in the history: room for its deepest line, with
+// plenty to spare.
+constexpr int HISTORY_SEARCH_ROOM = 256;
+
+// A long game or analysis session would fill the history, and a full history
+// refuses every move. Once fewer than HISTORY_SEARCH_ROOM records are free,
+// this drops the records before the last irreversible move (no position among
+// them can occur again), keeping at most half the history in any case, and
+// always an even number so that history_count keeps the side's parity.
+// Call it between searches only (ply 0). Returns the number of records dropped.
+int trim_history();
+
 // Passing the move to the other side (the search's null move): pushes a record
 // with no_move so that unmake_null_move can restore key, en-passant square,
 // castling rights and fifty counter. The caller makes sure the history has room.

@@ -11,7 +11,7 @@
 #include "search/tt.h"
 
 void clear_tables() {
-    if (hash_table) memset(hash_table, 0, size_t(hash_entries) * sizeof(HashEntry));
+    tt_clear();
     if (eval_cache) memset(eval_cache, 0, size_t(ecache_entries) * sizeof(EvalCacheEntry));
 }
 

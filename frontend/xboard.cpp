@@ -19,6 +19,7 @@
 #include "search/ordering.h"
 #include "search/root.h"
 #include "search/timecontrol.h"
+#include "search/tt.h"
 
 int ponder_enabled;    // set by hard, cleared by easy
 int ponder_pending;    // set by each engine move, cleared after one ponder search and by a new game
@@ -211,6 +212,18 @@ void analyse() {
     remember_hint(best, 0);
     // stopped by a waiting line: analyse again once that line has been handled
     analysis_pending = stop_request == 1;
+}
+
+// A long game or analysis session fills the history; before each command
+// and search the records no repetition can reach are dropped. The table's
+// entries carry the history length of their store as part of their depth,
+// so they would all look deep afterwards: the table starts afresh. The moves
+// of the time control are counted on the history, and follow it.
+void keep_history_room() {
+    const int dropped = trim_history();
+    if (dropped == 0) return;
+    tt_clear();
+    if (moves_per_control > dropped / 2) moves_per_control -= dropped / 2;
 }
 
 // ---- command handlers ----
@@ -587,6 +600,7 @@ void run_xboard() {
     char line[INPUT_LINE_SIZE];
     for (;;) {
         fflush(stdout);
+        keep_history_room();
         if (analyzing) {
             if (analysis_pending && !input_waiting()) {
                 analyse();

@@ -1,5 +1,7 @@
 #include "search/tt.h"
 
+#include <cstring>
+
 #include "bitbases/scores.h"
 
 // A mate the search found and a win the bitbases know both count plies from
@@ -15,6 +17,10 @@ uint32_t hash_entries;      // number of entries of hash_table
 int null_depth;             // depth of the last null-move or verification search started
 
 static HashEntry &entry_of_position() { return hash_table[hash_key % hash_entries]; }
+
+void tt_clear() {
+    if (hash_table) memset(hash_table, 0, size_t(hash_entries) * sizeof(HashEntry));
+}
 
 void tt_store(int flag, int depth, int score, Move move) {
     HashEntry &e = entry_of_position();

@@ -27,4 +27,5 @@ extern uint32_t hash_entries;
 extern int null_depth;
 
 void tt_store(int flag, int depth, int score, Move move);
+void tt_clear();   // every entry empty
 int tt_probe(int depth, int beta, int &flag, Move &move, int &null_ok);

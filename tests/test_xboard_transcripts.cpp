@@ -119,6 +119,19 @@ TEST(XboardTranscript, GoWithoutLegalMoveAnnouncesTheResult) {
     }
 }
 
+// Analysis never empties the history: a session of more moves than the
+// history has records still takes every legal move, and afterwards the
+// engine finds its move with no false result.
+TEST(XboardTranscript, AnalysisLongerThanTheHistory) {
+    std::string script = PRELUDE + "> new\n> force\n> analyze\n";
+    const char *cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    for (int i = 0; i < GAME_HISTORY_SIZE + 200; i++) script += std::string("> ") + cycle[i % 4] + "\n";
+    script += "> exit\n> ping 1\n< pong 1\n> e2e4\n> sd 3\n> go\n~ move [a-h][1-8][a-h][1-8] ?\n"
+              "> ping 2\n< pong 2\n> quit\n";
+    std::string failure = run_transcript(script);
+    EXPECT_TRUE(failure.empty()) << failure.substr(0, 2000);
+}
+
 TEST(XboardTranscript, RepetitionLine) {
     std::string script = PRELUDE + "> new\n> force\n";
     const char *moves[] = {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1"};
