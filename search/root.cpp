@@ -195,6 +195,9 @@ Move root_search() {
     }
 
     set_up_search();
+    // A search stopped before any root move was searched to the end leaves
+    // no variation: nothing from an earlier search may stand in for one.
+    pv[0][0] = no_move;
     Move result = no_move;
     const int last_iteration = max_depth < MAX_ITERATION ? max_depth : MAX_ITERATION;
     int iteration = 1, a_lo = -MATE_SCORE, a_hi = MATE_SCORE, fail_lows = 0, fail_highs = 0;

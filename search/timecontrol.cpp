@@ -198,17 +198,16 @@ void check_interrupt(int alpha) {
     }
     if (search_mode == THINK) {
         int e = elapsed_ms();
-        // The clock cap holds from the second iteration on: the first one
-        // always completes, so there is always a move to play.
-        if (clock_cap_ms >= 0 && iteration_depth > 1 && e >= clock_cap_ms) {
+        // The clock cap and the hard limit hold from the first iteration on:
+        // the root's first legal move is known before the search starts and
+        // is played when an early stop leaves nothing better, so no position,
+        // however crowded, keeps the engine past its time.
+        if ((clock_cap_ms >= 0 && e >= clock_cap_ms) || e >= hard_limit) {
             stop_request = 1;
             return;
         }
         if (!time_checks_on) return;
-        if (e >= hard_limit) {
+        if (e >= soft_limit && int64_t(alpha) + SCORE_DROP_ALLOWED >= iteration_score[iteration_depth - 1])
             stop_request = 1;
-        } else if (e >= soft_limit && int64_t(alpha) + SCORE_DROP_ALLOWED >= iteration_score[iteration_depth - 1]) {
-            stop_request = 1;
-        }
     }
 }

@@ -157,10 +157,15 @@ TEST(TimeControl, ThinkPollsWatchTheLimits) {
     start_ms = read_clock_ms() - 5000;   // pretend the search started five seconds ago
     stop_request = 0;
 
+    // the hard limit holds from the first iteration on, in crowded positions too
     time_checks_on = 0;
-    iteration_depth = 6;
+    iteration_depth = 1;
     check_interrupt(0);
-    expect_stop(0, "no clock check in the first six iterations");
+    expect_stop(1, "past the hard limit in the first iteration");
+    start_ms = read_clock_ms() - 500;
+    check_interrupt(0);
+    expect_stop(0, "before the hard limit");
+    start_ms = read_clock_ms() - 5000;
 
     time_checks_on = 1;
     iteration_depth = 7;
@@ -180,9 +185,17 @@ TEST(TimeControl, ThinkPollsWatchTheLimits) {
     soft_limit = 9000;
     check_interrupt(100);
     expect_stop(0, "before the soft limit");
+
+    soft_limit = 4000;
+    time_checks_on = 0;
+    iteration_depth = 6;
+    check_interrupt(26);
+    expect_stop(0, "the soft limit waits for the seventh iteration");
 }
 
-TEST(TimeControl, ClockCapStopsEarlyIterationsButNotTheFirst) {
+// The first iteration too: the root's first legal move is known before it
+// starts, and is played when the search is stopped before anything better.
+TEST(TimeControl, ClockCapStopsEveryIteration) {
     search_mode = THINK;
     set_clock({0, 0, 0, 0, BLACK});
     compute_move_time(100);
@@ -193,7 +206,7 @@ TEST(TimeControl, ClockCapStopsEarlyIterationsButNotTheFirst) {
     stop_request = 0;
     iteration_depth = 1;
     check_interrupt(0);
-    expect_stop(0, "the first iteration always completes");
+    expect_stop(1, "the cap stops the first iteration");
     EXPECT_EQ(clock_cap_reached(), 1);
     iteration_depth = 2;
     check_interrupt(0);

@@ -132,6 +132,20 @@ TEST(XboardTranscript, AnalysisLongerThanTheHistory) {
     EXPECT_TRUE(failure.empty()) << failure.substr(0, 2000);
 }
 
+// Positions so crowded that the first iterations alone take minutes: the
+// engine still moves on its clock, with a fixed time per move and with a
+// second on the clock, and the move is legal.
+TEST(XboardTranscript, CrowdedPositionsKeepToTheClock) {
+    const char *fen = "qqqqkqqq/qqqq1qqq/8/8/8/8/QQQQ1QQQ/QQQQKQQQ w - - 0 1";
+    const char *clocks[] = {"> st 1\n", "> level 40 0:01 0\n> time 100\n> otim 100\n"};
+    for (const char *clock : clocks) {
+        std::string script = PRELUDE + "> new\n> force\n> setboard " + fen + "\n" + clock +
+                             "> go\n~ move [a-h][12][a-h][1-8] ?\n> ping 1\n< pong 1\n> quit\n";
+        std::string failure = run_transcript(script);
+        EXPECT_TRUE(failure.empty()) << clock << failure;
+    }
+}
+
 TEST(XboardTranscript, RepetitionLine) {
     std::string script = PRELUDE + "> new\n> force\n";
     const char *moves[] = {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1"};
