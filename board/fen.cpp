@@ -12,10 +12,6 @@ constexpr int MAX_PAWNS_PER_SIDE = 8;
 constexpr int WHITE_BACK_ROW = 7;   // rank 1
 constexpr int BLACK_BACK_ROW = 0;   // rank 8
 
-// Castling rook corners, the squares a rook stands on when the text names none.
-constexpr int A1 = 56, H1 = 63, A8 = 0, H8 = 7;
-constexpr int E1 = 60, E8 = 4;
-
 namespace {
 
 // The position being read, committed to the globals only when it is sound.
@@ -262,13 +258,13 @@ int setup_position(const char *text) {
 
     // Where a king and a castling-rook square coincide the masks combine, so
     // that no store can take a right away from a king's own mask.
-    for (int sq = 0; sq < 64; sq++) castle_mask[sq] = 15;
-    castle_mask[white_king_sq] &= 12;
-    castle_mask[black_king_sq] &= 3;
-    castle_mask[white_qrook_sq] &= 13;
-    castle_mask[white_krook_sq] &= 14;
-    castle_mask[black_qrook_sq] &= 7;
-    castle_mask[black_krook_sq] &= 11;
+    for (int sq = 0; sq < 64; sq++) castle_mask[sq] = ALL_CASTLE_RIGHTS;
+    castle_mask[white_king_sq] &= ~WHITE_CASTLE_RIGHTS;
+    castle_mask[black_king_sq] &= ~BLACK_CASTLE_RIGHTS;
+    castle_mask[white_qrook_sq] &= ~WHITE_QUEENSIDE;
+    castle_mask[white_krook_sq] &= ~WHITE_KINGSIDE;
+    castle_mask[black_qrook_sq] &= ~BLACK_QUEENSIDE;
+    castle_mask[black_krook_sq] &= ~BLACK_KINGSIDE;
 
     update_material();
     fifty_count = 0;

@@ -9,13 +9,7 @@
 
 namespace {
 
-constexpr int G1 = 62, F1 = 61, D1 = 59, C1 = 58, B1 = 57, A1 = 56, H1 = 63, E1 = 60;
-constexpr int G8 = 6, F8 = 5, D8 = 3, C8 = 2, B8 = 1, A8 = 0, H8 = 7, E8 = 4;
 constexpr int NO_SQUARE = -1;
-
-// rights a side keeps when its king castles without moving (Chess960)
-constexpr int WHITE_LOSES_BOTH = BLACK_KINGSIDE | BLACK_QUEENSIDE;
-constexpr int BLACK_LOSES_BOTH = WHITE_KINGSIDE | WHITE_QUEENSIDE;
 
 // Counters by colour and piece code; a king has none, so it points at a spare.
 int no_counter;
@@ -206,7 +200,7 @@ inline int finish_move(int s, uint64_t key, int old_rights, int old_ep, KingTest
 }
 
 // The material sums follow the counts: a man of kind k of colour c comes or goes.
-constexpr int MATERIAL_OF[6] = {100, 315, 320, 500, 950, 0};
+constexpr int MATERIAL_OF[6] = {PAWN_VALUE, KNIGHT_VALUE, BISHOP_VALUE, ROOK_VALUE, QUEEN_VALUE, 0};
 inline void material_change(int c, int kind, int sign) {
     const int v = sign * MATERIAL_OF[kind];
     if (kind == PAWN) {
@@ -261,7 +255,8 @@ int make_castle(const Move &m) {
         piece[k] = EMPTY;
         colour[k] = EMPTY;
     } else {
-        castle_rights &= s == WHITE ? WHITE_LOSES_BOTH : BLACK_LOSES_BOTH;
+        // a Chess960 king that castles without moving gives up both its rights
+        castle_rights &= s == WHITE ? BLACK_CASTLE_RIGHTS : WHITE_CASTLE_RIGHTS;
     }
     ep_square = -1;
     fifty_count++;

@@ -19,8 +19,6 @@ constexpr int BLACK_PAWN_START_ROW = 1;   // the 7th rank
 constexpr int WHITE_PROMOTION_FROM_ROW = 1;
 constexpr int BLACK_PROMOTION_FROM_ROW = 6;
 
-constexpr int G1 = 62, C1 = 58, G8 = 6, C8 = 2;
-
 // Slider directions in the order they are generated: the bishop's four
 // (-9, -7, +9, +7), then the rook's (-1, +1, -8, +8).
 constexpr int DIRECTIONS = 8;

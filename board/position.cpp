@@ -9,8 +9,8 @@ int side;                               // side to move
 int white_king_sq, black_king_sq;
 int white_pawns, white_knights, white_bishops, white_rooks, white_queens;
 int black_pawns, black_knights, black_bishops, black_rooks, black_queens;
-int white_piece_material, black_piece_material;   // 315 N + 320 B + 500 R + 950 Q
-int white_pawn_material, black_pawn_material;     // 100 per pawn
+int white_piece_material, black_piece_material;   // knights, bishops, rooks and queens at their values
+int white_pawn_material, black_pawn_material;     // PAWN_VALUE per pawn
 int castle_rights;                      // bits WHITE_KINGSIDE .. BLACK_QUEENSIDE
 int white_qrook_sq, white_krook_sq, black_qrook_sq, black_krook_sq;   // castling rooks
 int ep_square;                          // square a pawn just passed over with a double step, or -1
@@ -35,7 +35,7 @@ int castle_mask[64] = {
     13, 15, 15, 15, 12, 15, 15, 14,   // rank 1
 };
 
-int piece_value[7] = {100, 315, 320, 500, 950, 32767, 0};
+int piece_value[7] = {PAWN_VALUE, KNIGHT_VALUE, BISHOP_VALUE, ROOK_VALUE, QUEEN_VALUE, KING_VALUE, 0};
 int distance[64][64];                   // king steps between two squares
 char variant_name[256] = "normal";      // "normal", "nocastle", "fischerandom" or what the GUI named
 
@@ -156,7 +156,7 @@ bool board_is_consistent() {
     black_pawn_material = bpa;
     if (!material_ok) return false;
     if (side != WHITE && side != BLACK) return false;
-    if (castle_rights < 0 || castle_rights > 15) return false;
+    if (castle_rights < 0 || castle_rights > ALL_CASTLE_RIGHTS) return false;
     if (ep_square < -1 || ep_square > 63) return false;
     if (history_count < 0 || history_count > GAME_HISTORY_SIZE) return false;
     return hash_key == compute_hash_key();

@@ -14,6 +14,25 @@ constexpr int QUEEN = 4;
 constexpr int KING = 5;
 constexpr int EMPTY = 6;  // also the colour of an empty square
 
+// square names
+constexpr int A8 = 0, B8 = 1, C8 = 2, D8 = 3, E8 = 4, F8 = 5, G8 = 6, H8 = 7;
+constexpr int A7 = 8, B7 = 9, C7 = 10, D7 = 11, E7 = 12, F7 = 13, G7 = 14, H7 = 15;
+constexpr int A6 = 16, B6 = 17, C6 = 18, D6 = 19, E6 = 20, F6 = 21, G6 = 22, H6 = 23;
+constexpr int A5 = 24, B5 = 25, C5 = 26, D5 = 27, E5 = 28, F5 = 29, G5 = 30, H5 = 31;
+constexpr int A4 = 32, B4 = 33, C4 = 34, D4 = 35, E4 = 36, F4 = 37, G4 = 38, H4 = 39;
+constexpr int A3 = 40, B3 = 41, C3 = 42, D3 = 43, E3 = 44, F3 = 45, G3 = 46, H3 = 47;
+constexpr int A2 = 48, B2 = 49, C2 = 50, D2 = 51, E2 = 52, F2 = 53, G2 = 54, H2 = 55;
+constexpr int A1 = 56, B1 = 57, C1 = 58, D1 = 59, E1 = 60, F1 = 61, G1 = 62, H1 = 63;
+
+// piece values in centipawns, by piece code; the king's stands for "more than
+// anything" in exchange tests
+constexpr int PAWN_VALUE = 100;
+constexpr int KNIGHT_VALUE = 315;
+constexpr int BISHOP_VALUE = 320;
+constexpr int ROOK_VALUE = 500;
+constexpr int QUEEN_VALUE = 950;
+constexpr int KING_VALUE = 32767;
+
 // colour codes; the opponent of side s is 1 - s
 constexpr int BLACK = 0;
 constexpr int WHITE = 1;
@@ -36,6 +55,9 @@ constexpr int WHITE_KINGSIDE = 1;
 constexpr int WHITE_QUEENSIDE = 2;
 constexpr int BLACK_KINGSIDE = 4;
 constexpr int BLACK_QUEENSIDE = 8;
+constexpr int WHITE_CASTLE_RIGHTS = WHITE_KINGSIDE | WHITE_QUEENSIDE;
+constexpr int BLACK_CASTLE_RIGHTS = BLACK_KINGSIDE | BLACK_QUEENSIDE;
+constexpr int ALL_CASTLE_RIGHTS = WHITE_CASTLE_RIGHTS | BLACK_CASTLE_RIGHTS;
 
 struct Move {
     int32_t from;
@@ -99,10 +121,12 @@ void fill_distance_table();
 
 // Material sums are never changed on their own: always recomputed from the counts.
 inline void update_material() {
-    white_piece_material = 315 * white_knights + 320 * white_bishops + 500 * white_rooks + 950 * white_queens;
-    black_piece_material = 315 * black_knights + 320 * black_bishops + 500 * black_rooks + 950 * black_queens;
-    white_pawn_material = 100 * white_pawns;
-    black_pawn_material = 100 * black_pawns;
+    white_piece_material = KNIGHT_VALUE * white_knights + BISHOP_VALUE * white_bishops + ROOK_VALUE * white_rooks +
+                           QUEEN_VALUE * white_queens;
+    black_piece_material = KNIGHT_VALUE * black_knights + BISHOP_VALUE * black_bishops + ROOK_VALUE * black_rooks +
+                           QUEEN_VALUE * black_queens;
+    white_pawn_material = PAWN_VALUE * white_pawns;
+    black_pawn_material = PAWN_VALUE * black_pawns;
 }
 
 // Address of a side's counter for a piece kind (kings have none: nullptr).

@@ -11,8 +11,8 @@ constexpr int BAD_BISHOP_MIN_PAWNS = 3;
 
 constexpr int PAIR_NO_ENEMY_BISHOP = 20;
 constexpr int PAIR_NO_ENEMY_MINOR = 30;
-constexpr int TWO_BISHOPS_MATERIAL = 640;   // two bishops and nothing else
-constexpr int TWO_KNIGHTS_MATERIAL = 630;
+constexpr int TWO_BISHOPS_MATERIAL = 2 * BISHOP_VALUE;   // two bishops and nothing else
+constexpr int TWO_KNIGHTS_MATERIAL = 2 * KNIGHT_VALUE;
 constexpr int KNIGHT_PAIR_PENALTY = -8;
 constexpr int ROOK_PAIR_PENALTY = -16;
 constexpr int TRAPPED_BISHOP = -160;
@@ -21,17 +21,12 @@ constexpr int NO_PAWN_LEFT = -50;
 constexpr int ONE_PAWN_LEFT = -25;
 
 // Material lead in pieces (no pawns), first matching line decides.
-constexpr int LEAD_ROOK = 500, LEAD_MINOR = 315, LEAD_EXCHANGE = 180;
+constexpr int LEAD_ROOK = ROOK_VALUE, LEAD_MINOR = KNIGHT_VALUE, LEAD_EXCHANGE = ROOK_VALUE - BISHOP_VALUE;
 constexpr int IMBALANCE_MG_ROOK = 200, IMBALANCE_MG_MINOR = 100, IMBALANCE_MG_EXCHANGE = 50;
 constexpr int IMBALANCE_EG_ROOK = 50, IMBALANCE_EG_MINOR = 50, IMBALANCE_EG_EXCHANGE = 25;
 constexpr int IMBALANCE_MG_MINORS = 50, MG_MINORS_NEEDED = 2;   // more minor pieces for the same material
 constexpr int IMBALANCE_EG_MINORS = 25, EG_MINORS_NEEDED = 3;
 constexpr int LONE_QUEEN_MG = 50, LONE_QUEEN_EG = 25;
-
-// squares as White sees them
-constexpr int A2 = 48, B1 = 57, B3 = 41, C2 = 50, H2 = 55, G1 = 62, G3 = 46, F2 = 53;
-constexpr int A7 = 8, B8 = 1, B6 = 17, C7 = 10, H7 = 15, G8 = 6, G6 = 22, F7 = 13;
-constexpr int D2 = 51, D3 = 43, E2 = 52, E3 = 44, D7 = 11, D6 = 19, E7 = 12, E6 = 20;
 
 namespace {
 

@@ -173,10 +173,7 @@ constexpr int QUEEN_SEVENTH_MG = 10;
 constexpr int QUEEN_SEVENTH_EG = 20;
 constexpr int CASTLED_CORNER = 40;
 
-// squares as White sees them
-constexpr int A1 = 56, B1 = 57, C1 = 58, D1 = 59, F1 = 61, G1 = 62, H1 = 63;
-constexpr int A2 = 48, D2 = 51, E2 = 52, H2 = 55;
-constexpr int SEVENTH_ROW = 1;
+constexpr int SEVENTH_ROW = 1;   // the 7th rank as White sees it
 
 namespace {
 

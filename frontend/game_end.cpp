@@ -8,9 +8,9 @@
 int game_over;   // set when a result line is printed; only setup clears it
 
 // Piece material that decides whether mate is still possible (pawns apart).
-constexpr int LONE_KNIGHT = 315;
-constexpr int LONE_BISHOP = 320;
-constexpr int MATING_MATERIAL = 500;   // a rook or more can mate; below it at most a minor is left
+constexpr int LONE_KNIGHT = KNIGHT_VALUE;
+constexpr int LONE_BISHOP = BISHOP_VALUE;
+constexpr int MATING_MATERIAL = ROOK_VALUE;   // a rook or more can mate; below it at most a minor is left
 constexpr int FIFTY_MOVE_PLIES = 100;
 constexpr int REPETITIONS_BEFORE_THIRD = 2;
 

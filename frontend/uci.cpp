@@ -47,8 +47,6 @@ constexpr int MAX_CLOCK_MS = INT_MAX;
 constexpr int64_t MAX_NODES = INT64_MAX / 2;
 constexpr int MS_PER_SECOND = 1000;
 
-constexpr int G1 = 62, C1 = 58, G8 = 6;
-
 enum Outcome { STAY, LEAVE };
 
 // settings the GUI changes with setoption

@@ -26,9 +26,6 @@ int ponder_pending;    // set by each engine move, cleared after one ponder sear
 Move hint_move;        // for the hint command; cleared whenever the position changes
 char ics_host[256];    // what the ics command named
 
-// Budgets up to this long get the shallower depth limit.
-constexpr int SHORT_BUDGET_MS = 2999;
-constexpr int SHORT_BUDGET_DEPTH = 32;
 constexpr int MS_PER_SECOND = 1000;
 constexpr int MS_PER_CENTISECOND = 10;
 constexpr int MAX_CLOCK_SECONDS = UNLIMITED_TIME_MS / MS_PER_SECOND;
@@ -38,8 +35,6 @@ constexpr int MAX_CLOCK_CENTISECONDS = INT_MAX / MS_PER_CENTISECOND;
 constexpr int SETBOARD_FIELD_SIZE = 80;
 constexpr int SETBOARD_FIELDS = 4;
 
-constexpr int G1 = 62, C1 = 58, G8 = 6, C8 = 2;
-
 namespace {
 
 char position_text[SETBOARD_FIELDS * SETBOARD_FIELD_SIZE];   // what new and setboard hand to the setup
@@ -48,8 +43,6 @@ bool analysis_pending;     // the position under analysis has not been searched 
 bool position_refused;     // the last setboard was no legal position: every move is refused until new or setboard
 
 enum Outcome { STAY, LEAVE };
-
-int depth_for_budget(int ms) { return ms <= SHORT_BUDGET_MS ? SHORT_BUDGET_DEPTH : MAX_ITERATION; }
 
 int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 

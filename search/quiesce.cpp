@@ -12,10 +12,10 @@ constexpr int LOSING_CAPTURE = -1;           // flagged by is_bad_capture: gener
 constexpr int EN_PASSANT_SCORE = 0;
 constexpr int DELTA_SAFETY = 200;            // what a capture may gain beyond the victim's value
 constexpr int DELTA_PHASE_MATERIAL = 3035;   // at or below, every capture is worth trying
-constexpr int DELTA_QUEEN = 950;             // deltas above these need the named victims to catch up
-constexpr int DELTA_ROOK = 500;
-constexpr int DELTA_MINOR = 320;
-constexpr int DELTA_PAWN = 100;
+constexpr int DELTA_QUEEN = QUEEN_VALUE;     // deltas above these need the named victims to catch up
+constexpr int DELTA_ROOK = ROOK_VALUE;
+constexpr int DELTA_MINOR = BISHOP_VALUE;
+constexpr int DELTA_PAWN = PAWN_VALUE;
 constexpr int QUIESCE_MAX_PLY = 62;
 
 static inline void push(Move *list, int &count, int from, int to, int type, int score) {

@@ -17,7 +17,6 @@
 Move search_moves[MAX_MOVES];   // the only root moves to search, when search_moves_count > 0
 int search_moves_count;
 
-constexpr int ONE_PLY = 8;
 constexpr int ENDGAME_MATERIAL = 3034;        // at or below, the clock is polled more often
 constexpr int POLL_ENDGAME = 1024;
 constexpr int POLL_MIDGAME = 65536;
@@ -25,12 +24,10 @@ constexpr int POLL_ON_THE_CLOCK = 1024;       // a capped clock is watched close
 constexpr int ASPIRATION_WINDOW = 100;
 constexpr int ASPIRATION_WIDENING = 200;
 constexpr int TIME_CHECKS_FROM = 6;           // iterations that always complete
-constexpr int SCORE_DROP_ALLOWED = 24;
 constexpr int LMR_FROM_MOVE = 4;
 constexpr int LMR_FROM_DEPTH = 16;
 constexpr int LMR_HISTORY_PERCENT = 66;
 constexpr int LMR_REDUCTION = 16;
-constexpr int G1 = 62, G8 = 6;
 
 static void print_move(const Move &m) {
     if (m.type == MOVE_CASTLE && variant_is("fischerandom")) {

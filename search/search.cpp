@@ -10,7 +10,6 @@
 #include "search/timecontrol.h"
 #include "search/tt.h"
 
-constexpr int ONE_PLY = 8;
 constexpr int MAX_SEARCH_PLY = 62;            // deeper nodes are evaluated statically
 constexpr int HIGHEST_REAL_SCORE = 32765;     // no node below the root can score above this
 constexpr int LOWEST_BETA_TO_SEARCH = -32764;
@@ -26,7 +25,7 @@ static_assert(BITBASE_WIN_SCORE - BITBASE_LONGEST_WIN - (MAX_SEARCH_PLY + 1) >= 
 constexpr int RAZOR_DEPTH[4] = {8, 24, 32, 40};
 constexpr int RAZOR_MARGIN[4] = {125, 300, 500, 900};   // by remaining depth: 1, 3, 4, 5 plies
 
-constexpr int NULL_MIN_PIECE_MATERIAL = 314;   // with only pawns zugzwang is too likely
+constexpr int NULL_MIN_PIECE_MATERIAL = KNIGHT_VALUE - 1;   // a piece at least: with only pawns zugzwang is too likely
 constexpr int NULL_MIDGAME_MATERIAL = 4020;    // above it the reduction is one ply more
 constexpr int NULL_REDUCTION_ENDGAME = 3;
 constexpr int NULL_REDUCTION_MIDGAME = 4;

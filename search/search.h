@@ -4,6 +4,8 @@
 
 #include "board/position.h"
 
+constexpr int ONE_PLY = 8;   // depths count eighths of a ply
+
 // Depth in eighths of a ply. allow_null is 0 right below a null move.
 int search(int alpha, int beta, int depth, int allow_null);
 

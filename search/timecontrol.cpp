@@ -46,12 +46,11 @@ constexpr int LAST_MOVE_SPARE_MS = 2000;    // kept back at the last move before
 constexpr int LAST_MOVE_PLENTY_MS = 7499;   // above this the spare is taken off instead of a share
 constexpr int LAST_MOVE_SHORT_MS = 1499;    // at or below this the share is lowered further
 constexpr int SHORT_SHARE_CUT = 30;         // percentage points taken off the share then
-constexpr int SHORT_BUDGET_MS = 2999;       // budgets this small are halved, and searched to 32 plies
-constexpr int SHORT_DEPTH = 32;
+constexpr int SHORT_BUDGET_MS = 2999;       // budgets this small are halved, and searched less deep
+constexpr int SHORT_BUDGET_DEPTH = 32;
 constexpr int FEW_MOVES_LEFT = 5;           // up to this many moves left the budget is halved when short
 constexpr int HARD_LIMIT_MOVES = 9;         // hard limit = 10 T M / (M + 9)
 constexpr int HARD_LIMIT_FACTOR = 10;
-constexpr int SCORE_DROP_ALLOWED = 24;      // a score this much below the last iteration's still counts as steady
 constexpr int CLOCK_RESERVE_MIN_MS = 50;    // never planned away: the larger of this and a tenth of the clock
 constexpr int CLOCK_RESERVE_DIVISOR = 10;
 
@@ -72,6 +71,8 @@ int read_clock_ms() {
 int clock_difference(int later, int earlier) { return int(uint32_t(later) - uint32_t(earlier)); }
 
 int elapsed_ms() { return clock_difference(read_clock_ms(), start_ms); }
+
+int depth_for_budget(int ms) { return ms <= SHORT_BUDGET_MS ? SHORT_BUDGET_DEPTH : MAX_ITERATION; }
 
 // The budget with `left` moves (1 or more) to go until the next control.
 static int64_t budget_for_moves_left(int t, int left) {
@@ -95,7 +96,7 @@ static int64_t budget_for_moves_left(int t, int left) {
 // The budget in force from a clock report of t milliseconds.
 static void settle_budget(int64_t budget, int t) {
     move_time_ms = clamp_to_int(budget);
-    max_depth = move_time_ms <= SHORT_BUDGET_MS ? SHORT_DEPTH : MAX_ITERATION;
+    max_depth = depth_for_budget(move_time_ms);
 
     clock_left_ms = t;
     clock_report_seen = true;

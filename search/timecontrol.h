@@ -10,6 +10,7 @@ constexpr int ANALYZE = 3;
 
 constexpr int MAX_ITERATION = 64;   // the deepest iteration any limit allows
 constexpr int UNLIMITED_TIME_MS = 33554432;
+constexpr int SCORE_DROP_ALLOWED = 24;   // a score this much below the last iteration's still counts as steady
 
 // set by the driver and the console before a root search
 extern int search_mode;
@@ -61,6 +62,10 @@ void set_fixed_move_time(int ms);
 
 // No time limit at all: depth, nodes or input end the search.
 void set_unlimited_time();
+
+// The deepest iteration a budget of ms milliseconds may start: short budgets
+// are searched less deep.
+int depth_for_budget(int ms);
 
 // Sets start_ms, the three limits from move_time_ms and moves_to_go, and the
 // clock cap.
