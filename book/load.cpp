@@ -64,53 +64,44 @@ void release_buffers() {
     main_book_size = tour_book_size = 0;
 }
 
-// Main book: a trailing odd byte becomes part of the end marker, and the
-// marker is appended after the bytes read.
-int load_main_book(const char *name) {
-    FILE *file = name ? fopen(name, "rb") : nullptr;
-    if (!file) return BOOK_STATE_NO_MAINBOOK;
+// What sets the two books apart when they are read.
+struct BookFileKind {
+    int missing;           // state when no file is named or it cannot be opened
+    int empty;             // state when it holds no bytes (or too few for its own marker)
+    bool own_end_marker;   // tournament books end with a marker of their own
+};
+constexpr BookFileKind MAIN_BOOK = {BOOK_STATE_NO_MAINBOOK, BOOK_STATE_ERROR, false};
+constexpr BookFileKind TOUR_BOOK = {BOOK_STATE_NO_TOURBOOK, BOOK_STATE_NO_TOURBOOK, true};
+
+// Reads one book file into book and book_size. A main book's trailing odd
+// byte becomes part of the end marker, which is appended after the bytes
+// read; a tournament book's own last two bytes are overwritten by the marker.
+int load_book_file(const char *name, const BookFileKind &kind, unsigned char *&book, long &book_size) {
+    FILE *file = name && *name ? fopen(name, "rb") : nullptr;
+    if (!file) return kind.missing;
     long size = file_size(file);
     if (size <= 0 || size > MAX_BOOK_FILE_BYTES) {
         fclose(file);
-        return BOOK_STATE_ERROR;
+        return size <= 0 ? kind.empty : BOOK_STATE_ERROR;
     }
     long n = 0;
-    main_book = read_book_bytes(file, size, n);
+    book = read_book_bytes(file, size, n);
     fclose(file);
-    if (!main_book) return BOOK_STATE_ERROR;
-    if (n == 0) return BOOK_STATE_ERROR;   // measured but unreadable: no book, rather than an empty one
-    if (n % 2 == 1) main_book[n - 1] = BOOK_END_BYTE;
-    main_book[n] = main_book[n + 1] = BOOK_END_BYTE;
-    main_book_size = n + BOOK_END_MARKER_BYTES;
-    return BOOK_STATE_LOADED;
-}
-
-// Tournament book: its own last two bytes are overwritten by the end marker
-// (books made for this format end with a marker of their own). A file of
-// fewer than two bytes has no room for the marker and counts as missing.
-int load_tour_book(const char *name) {
-    FILE *file = name && *name ? fopen(name, "rb") : nullptr;
-    if (!file) return BOOK_STATE_NO_TOURBOOK;
-    long size = file_size(file);
-    if (size <= 0) {
-        fclose(file);
-        return BOOK_STATE_NO_TOURBOOK;
+    if (!book) return BOOK_STATE_ERROR;
+    if (kind.own_end_marker) {
+        if (n < BOOK_END_MARKER_BYTES) {
+            free(book);
+            book = nullptr;
+            return kind.empty;
+        }
+        book[n - 2] = book[n - 1] = BOOK_END_BYTE;
+        book_size = size + BOOK_END_MARKER_BYTES;
+    } else {
+        if (n == 0) return kind.empty;   // measured but unreadable: no book, rather than an empty one
+        if (n % 2 == 1) book[n - 1] = BOOK_END_BYTE;
+        book[n] = book[n + 1] = BOOK_END_BYTE;
+        book_size = n + BOOK_END_MARKER_BYTES;
     }
-    if (size > MAX_BOOK_FILE_BYTES) {
-        fclose(file);
-        return BOOK_STATE_ERROR;
-    }
-    long n = 0;
-    tour_book = read_book_bytes(file, size, n);
-    fclose(file);
-    if (!tour_book) return BOOK_STATE_ERROR;
-    if (n < BOOK_END_MARKER_BYTES) {
-        free(tour_book);
-        tour_book = nullptr;
-        return BOOK_STATE_NO_TOURBOOK;
-    }
-    tour_book[n - 2] = tour_book[n - 1] = BOOK_END_BYTE;
-    tour_book_size = size + BOOK_END_MARKER_BYTES;
     return BOOK_STATE_LOADED;
 }
 
@@ -149,8 +140,8 @@ int load_rebel_book_files(const char *random1_name, const char *random2_name, co
     if (!complete || !(book_start_image_key() == BookKey{START_KEY1, START_KEY2}))
         return book_state = BOOK_STATE_ERROR;
 
-    book_state = load_main_book(main_name);
-    if (book_state == BOOK_STATE_LOADED) book_state = load_tour_book(tour_name);
+    book_state = load_book_file(main_name, MAIN_BOOK, main_book, main_book_size);
+    if (book_state == BOOK_STATE_LOADED) book_state = load_book_file(tour_name, TOUR_BOOK, tour_book, tour_book_size);
     if (book_state == BOOK_STATE_LOADED || book_state == BOOK_STATE_NO_TOURBOOK)
         book_loaded = 1;
     else
