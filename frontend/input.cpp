@@ -103,3 +103,9 @@ int peek_line(char *buf, int size) {
 int input_at_end() { return end_of_input && line_end() < 0 && end == start ? 1 : 0; }
 
 int input_line_cut() { return last_cut ? 1 : 0; }
+
+void reset_input() {
+    start = end = 0;
+    end_of_input = false;
+    last_cut = false;
+}

@@ -22,3 +22,7 @@ int input_at_end();
 // 1 when the line last read or peeked was longer than the room it was given
 // (or than the input buffer) and reached the caller cut short.
 int input_line_cut();
+
+// Forgets every byte read and the end of input: the next read starts afresh
+// on descriptor 0 (for a driver run more than once in one process).
+void reset_input();
