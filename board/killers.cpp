@@ -1,6 +1,6 @@
 #include "board/killers.h"
 
-Move mate_killer[MAX_PLY];
-Move killer1[MAX_PLY];
-Move killer2[MAX_PLY];
-int history[64][64];
+thread_local Move mate_killer[MAX_PLY];
+thread_local Move killer1[MAX_PLY];
+thread_local Move killer2[MAX_PLY];
+thread_local int history[64][64];

@@ -7,7 +7,7 @@
 
 constexpr int MAX_PLY = 64;   // rows of every table indexed by ply
 
-extern Move mate_killer[MAX_PLY];   // last move that cut off with a mate score, per ply
-extern Move killer1[MAX_PLY];       // last quiet move that cut off, per ply
-extern Move killer2[MAX_PLY];       // the move that was killer1 before it
-extern int history[64][64];         // by from and to: how often and how deep a move raised alpha
+extern thread_local Move mate_killer[MAX_PLY];   // last move that cut off with a mate score, per ply
+extern thread_local Move killer1[MAX_PLY];       // last quiet move that cut off, per ply
+extern thread_local Move killer2[MAX_PLY];       // the move that was killer1 before it
+extern thread_local int history[64][64];         // by from and to: how often and how deep a move raised alpha

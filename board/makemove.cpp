@@ -11,12 +11,12 @@ namespace {
 
 constexpr int NO_SQUARE = -1;
 
-// Counters by colour and piece code; a king has none, so it points at a spare.
-int no_counter;
-int *const COUNTER[2][7] = {
-    {&black_pawns, &black_knights, &black_bishops, &black_rooks, &black_queens, &no_counter, &no_counter},
-    {&white_pawns, &white_knights, &white_bishops, &white_rooks, &white_queens, &no_counter, &no_counter},
-};
+// A king has no counter: it counts on a spare.
+thread_local int no_counter;
+inline int &counter(int s, int p) {
+    int *n = piece_counter(s, p);
+    return n ? *n : no_counter;
+}
 
 // piece a promotion type creates, indexed by type
 constexpr int PROMOTED_PIECE[9] = {EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, QUEEN, ROOK, BISHOP, KNIGHT};
@@ -46,7 +46,7 @@ inline void check_consistency(const char *where) {
 // The square the castling rook came from, per history record, or NO_SQUARE
 // when it did not move: unmake puts it back without asking which variant was
 // in force when the move was made.
-int8_t castle_rook_origin[GAME_HISTORY_SIZE];
+thread_local int8_t castle_rook_origin[GAME_HISTORY_SIZE];
 
 // The rook that castles with a king to G, and where it goes; R = F = NO_SQUARE
 // when no castling is possible in the variant.
@@ -78,7 +78,7 @@ struct KingSafety {
     bool in_check;
 };
 
-KingSafety safety[GAME_HISTORY_SIZE];
+thread_local KingSafety safety[GAME_HISTORY_SIZE];
 
 inline const KingSafety &king_safety(int s) {
     KingSafety &k = safety[history_count];
@@ -313,15 +313,15 @@ int make_move(Move m) {
     // with them, so that they always equal the formula of the counts.
     if (captured != EMPTY) {
         key ^= zobrist_piece[e][captured][to];
-        --*COUNTER[e][captured];
+        --counter(e, captured);
         material_change(e, captured, -1);
     }
     if (type >= MOVE_EP) {   // the rare types: en passant, double step, promotions
         if (is_promotion(type)) {
             const int promoted = PROMOTED_PIECE[type];
             piece[to] = promoted;
-            --*COUNTER[s][PAWN];
-            ++*COUNTER[s][promoted];
+            --counter(s, PAWN);
+            ++counter(s, promoted);
             material_change(s, PAWN, -1);
             material_change(s, promoted, 1);
         } else if (type == MOVE_EP) {
@@ -329,7 +329,7 @@ int make_move(Move m) {
             piece[victim] = EMPTY;
             colour[victim] = EMPTY;
             key ^= zobrist_piece[e][PAWN][victim];
-            --*COUNTER[e][PAWN];
+            --counter(e, PAWN);
             material_change(e, PAWN, -1);
         }
     }
@@ -363,14 +363,14 @@ void unmake_move() {
     if (piece[from] == KING && colour[from] == s) set_king_square(s, from);
 
     if (captured != EMPTY) {
-        ++*COUNTER[e][captured];
+        ++counter(e, captured);
         material_change(e, captured, 1);
     }
     if (type >= MOVE_CASTLE && type != MOVE_DOUBLE) {
         if (is_promotion(type)) {
             const int promoted = piece[from];
-            --*COUNTER[s][promoted];
-            ++*COUNTER[s][PAWN];
+            --counter(s, promoted);
+            ++counter(s, PAWN);
             material_change(s, promoted, -1);
             material_change(s, PAWN, 1);
             piece[from] = PAWN;
@@ -378,7 +378,7 @@ void unmake_move() {
             const int victim = s == WHITE ? to + 8 : to - 8;
             piece[victim] = PAWN;
             colour[victim] = e;
-            ++*COUNTER[e][PAWN];
+            ++counter(e, PAWN);
             material_change(e, PAWN, 1);
         } else if (type == MOVE_CASTLE) {
             const int rook_from = castle_rook_origin[history_count];

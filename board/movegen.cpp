@@ -84,7 +84,7 @@ struct KillerSet {
     int from[5], to[5], score[5];
 };
 
-KillerSet killers;
+thread_local KillerSet killers;
 
 void load_killers() {
     killers.count = 0;

@@ -2,29 +2,29 @@
 
 #include <cstring>
 
-int colour[64];          // WHITE, BLACK or EMPTY per square
-int piece[64];           // piece code per square, EMPTY when none
+thread_local int colour[64];          // WHITE, BLACK or EMPTY per square
+thread_local int piece[64];           // piece code per square, EMPTY when none
 
-int side;                               // side to move
-int white_king_sq, black_king_sq;
-int white_pawns, white_knights, white_bishops, white_rooks, white_queens;
-int black_pawns, black_knights, black_bishops, black_rooks, black_queens;
-int white_piece_material, black_piece_material;   // knights, bishops, rooks and queens at their values
-int white_pawn_material, black_pawn_material;     // PAWN_VALUE per pawn
-int castle_rights;                      // bits WHITE_KINGSIDE .. BLACK_QUEENSIDE
-int white_qrook_sq, white_krook_sq, black_qrook_sq, black_krook_sq;   // castling rooks
-int ep_square;                          // square a pawn just passed over with a double step, or -1
-int fifty_count;                        // half-moves since the last capture or pawn move
-int ply;                                // moves made since the root of the search
-uint64_t hash_key;
-HistoryRecord game_history[GAME_HISTORY_SIZE];   // one record per move since the last setup
-int history_count;
+thread_local int side;                               // side to move
+thread_local int white_king_sq, black_king_sq;
+thread_local int white_pawns, white_knights, white_bishops, white_rooks, white_queens;
+thread_local int black_pawns, black_knights, black_bishops, black_rooks, black_queens;
+thread_local int white_piece_material, black_piece_material;   // knights, bishops, rooks and queens at their values
+thread_local int white_pawn_material, black_pawn_material;     // PAWN_VALUE per pawn
+thread_local int castle_rights;                      // bits WHITE_KINGSIDE .. BLACK_QUEENSIDE
+thread_local int white_qrook_sq, white_krook_sq, black_qrook_sq, black_krook_sq;   // castling rooks
+thread_local int ep_square;                          // square a pawn just passed over with a double step, or -1
+thread_local int fifty_count;                        // half-moves since the last capture or pawn move
+thread_local int ply;                                // moves made since the root of the search
+thread_local uint64_t hash_key;
+thread_local HistoryRecord game_history[GAME_HISTORY_SIZE];   // one record per move since the last setup
+thread_local int history_count;
 int computer_side;                      // the side the engine plays, or EMPTY (force mode)
 
 // Every move ANDs the rights with the masks of its from and to squares, so a
 // king or rook that moves, or a rook that is taken, loses its rights.
 // Setup rewrites the table for the position's own king and rook squares.
-int castle_mask[64] = {
+thread_local int castle_mask[64] = {
      7, 15, 15, 15,  3, 15, 15, 11,   // rank 8
     15, 15, 15, 15, 15, 15, 15, 15,
     15, 15, 15, 15, 15, 15, 15, 15,
@@ -115,13 +115,53 @@ void fill_distance_table() {
         }
 }
 
-int *piece_counter(int colour_code, int piece_code) {
-    static int *const counters[2][5] = {
-        {&black_pawns, &black_knights, &black_bishops, &black_rooks, &black_queens},
-        {&white_pawns, &white_knights, &white_bishops, &white_rooks, &white_queens},
-    };
-    if (colour_code < 0 || colour_code > 1 || piece_code < 0 || piece_code > 4) return nullptr;
-    return counters[colour_code][piece_code];
+void copy_position(PositionCopy &to) {
+    memcpy(to.colour, colour, sizeof to.colour);
+    memcpy(to.piece, piece, sizeof to.piece);
+    to.side = side;
+    to.white_king_sq = white_king_sq;
+    to.black_king_sq = black_king_sq;
+    for (int p = PAWN; p <= QUEEN; p++) {
+        to.white_counts[p] = *piece_counter(WHITE, p);
+        to.black_counts[p] = *piece_counter(BLACK, p);
+    }
+    to.castle_rights = castle_rights;
+    memcpy(to.castle_mask, castle_mask, sizeof to.castle_mask);
+    to.white_qrook_sq = white_qrook_sq;
+    to.white_krook_sq = white_krook_sq;
+    to.black_qrook_sq = black_qrook_sq;
+    to.black_krook_sq = black_krook_sq;
+    to.ep_square = ep_square;
+    to.fifty_count = fifty_count;
+    to.ply = ply;
+    to.hash_key = hash_key;
+    to.history_count = history_count;
+    memcpy(to.game_history, game_history, sizeof(HistoryRecord) * size_t(history_count));
+}
+
+void set_position(const PositionCopy &from) {
+    memcpy(colour, from.colour, sizeof colour);
+    memcpy(piece, from.piece, sizeof piece);
+    side = from.side;
+    white_king_sq = from.white_king_sq;
+    black_king_sq = from.black_king_sq;
+    for (int p = PAWN; p <= QUEEN; p++) {
+        *piece_counter(WHITE, p) = from.white_counts[p];
+        *piece_counter(BLACK, p) = from.black_counts[p];
+    }
+    update_material();
+    castle_rights = from.castle_rights;
+    memcpy(castle_mask, from.castle_mask, sizeof castle_mask);
+    white_qrook_sq = from.white_qrook_sq;
+    white_krook_sq = from.white_krook_sq;
+    black_qrook_sq = from.black_qrook_sq;
+    black_krook_sq = from.black_krook_sq;
+    ep_square = from.ep_square;
+    fifty_count = from.fifty_count;
+    ply = from.ply;
+    hash_key = from.hash_key;
+    history_count = from.history_count;
+    memcpy(game_history, from.game_history, sizeof(HistoryRecord) * size_t(history_count));
 }
 
 bool variant_is(const char *name) { return strcmp(variant_name, name) == 0; }

@@ -84,25 +84,25 @@ inline int file_of(int sq) { return sq & 7; }
 inline int row_of(int sq) { return sq >> 3; }   // row 0 is the 8th rank
 
 // board
-extern int colour[64];
-extern int piece[64];
+extern thread_local int colour[64];
+extern thread_local int piece[64];
 
 // position scalars
-extern int side;
-extern int white_king_sq, black_king_sq;
-extern int white_pawns, white_knights, white_bishops, white_rooks, white_queens;
-extern int black_pawns, black_knights, black_bishops, black_rooks, black_queens;
-extern int white_piece_material, black_piece_material;
-extern int white_pawn_material, black_pawn_material;
-extern int castle_rights;
-extern int castle_mask[64];
-extern int white_qrook_sq, white_krook_sq, black_qrook_sq, black_krook_sq;
-extern int ep_square;
-extern int fifty_count;
-extern int ply;
-extern uint64_t hash_key;
-extern HistoryRecord game_history[GAME_HISTORY_SIZE];
-extern int history_count;
+extern thread_local int side;
+extern thread_local int white_king_sq, black_king_sq;
+extern thread_local int white_pawns, white_knights, white_bishops, white_rooks, white_queens;
+extern thread_local int black_pawns, black_knights, black_bishops, black_rooks, black_queens;
+extern thread_local int white_piece_material, black_piece_material;
+extern thread_local int white_pawn_material, black_pawn_material;
+extern thread_local int castle_rights;
+extern thread_local int castle_mask[64];
+extern thread_local int white_qrook_sq, white_krook_sq, black_qrook_sq, black_krook_sq;
+extern thread_local int ep_square;
+extern thread_local int fifty_count;
+extern thread_local int ply;
+extern thread_local uint64_t hash_key;
+extern thread_local HistoryRecord game_history[GAME_HISTORY_SIZE];
+extern thread_local int history_count;
 extern int computer_side;
 
 extern int piece_value[7];
@@ -130,10 +130,43 @@ inline void update_material() {
 }
 
 // Address of a side's counter for a piece kind (kings have none: nullptr).
-int *piece_counter(int colour_code, int piece_code);
+// Worked out on every call: each search thread has counters of its own, so no
+// table of their addresses could serve them all.
+inline int *piece_counter(int colour_code, int piece_code) {
+    const bool white = colour_code == WHITE;
+    if (colour_code != WHITE && colour_code != BLACK) return nullptr;
+    switch (piece_code) {
+    case PAWN: return white ? &white_pawns : &black_pawns;
+    case KNIGHT: return white ? &white_knights : &black_knights;
+    case BISHOP: return white ? &white_bishops : &black_bishops;
+    case ROOK: return white ? &white_rooks : &black_rooks;
+    case QUEEN: return white ? &white_queens : &black_queens;
+    default: return nullptr;
+    }
+}
 
 // The variant in force, tested often enough to deserve short names.
 bool variant_is(const char *name);
+
+// The whole position as one value, for handing the root of a search to
+// another thread: the board, every scalar and the game history (the first
+// history_count records, where repetitions are looked up).
+struct PositionCopy {
+    int colour[64], piece[64];
+    int side, white_king_sq, black_king_sq;
+    int white_counts[5], black_counts[5];   // pawns, knights, bishops, rooks, queens
+    int castle_rights, castle_mask[64];
+    int white_qrook_sq, white_krook_sq, black_qrook_sq, black_krook_sq;
+    int ep_square, fifty_count, ply;
+    uint64_t hash_key;
+    int history_count;
+    HistoryRecord game_history[GAME_HISTORY_SIZE];
+};
+
+void copy_position(PositionCopy &to);
+// Makes the calling thread's position the copied one; the material sums
+// follow from the counts.
+void set_position(const PositionCopy &from);
 
 // Debug check: both board arrays agree, counts, material and king squares match
 // the board, and hash_key equals a key computed from scratch.

@@ -15,5 +15,6 @@ int egbb_men = 5;                         // largest number of men probed in the
 int egbb_cache_size = 32;                 // bitbase cache, megabytes
 int time_percentage = 70;                 // share of the clock used at the last move of a control
 char gui[SETTING_WORD_SIZE] = "arena";    // "arena", "winboard" or "chessgui"
+int search_threads = 1;                   // threads that search, the main one included
 
 bool polyglot_heaviest() { return strcmp(polyglot_choice, "heaviest") == 0; }

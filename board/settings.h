@@ -21,6 +21,7 @@ extern int egbb_men;
 extern int egbb_cache_size;
 extern int time_percentage;
 extern char gui[SETTING_WORD_SIZE];
+extern int search_threads;
 
 // True when the polyglot_choice setting asks for the heaviest book move
 // rather than a weighted draw.

@@ -9,12 +9,12 @@ struct EvalCacheEntry {
 };
 static_assert(sizeof(EvalCacheEntry) == 16, "an evaluation cache entry is 16 bytes");
 
-extern EvalCacheEntry *eval_cache;
+extern thread_local EvalCacheEntry *eval_cache;   // each search thread has its own
 extern uint32_t ecache_entries;
 
-extern int total_material;
-extern int root_white_piece_material, root_black_piece_material;
-extern int root_white_pawn_material, root_black_pawn_material;
+extern thread_local int total_material;
+extern thread_local int root_white_piece_material, root_black_piece_material;
+extern thread_local int root_white_pawn_material, root_black_pawn_material;
 
 // Material phases, chosen by total_material.
 constexpr int OPENING_PHASE = 0;
@@ -29,15 +29,15 @@ constexpr int TEMPO = 10;                       // for the side to move, in ever
 int evaluate(int alpha, int beta);
 
 // State of one full evaluation, rebuilt by every call (meaningless between calls).
-extern int white_score, black_score;       // running totals, each from its own side's view
-extern int white_mg, white_eg, black_mg, black_eg;   // the two totals of the transition phase
-extern int occupied_squares[64];           // occupied squares in ascending order, kings and pawns too
-extern int occupied_count;
-extern int white_rear_pawn_row[10];        // by file + 1: largest row of a white pawn, 0 for none
-extern int black_rear_pawn_row[10];        // by file + 1: smallest row of a black pawn, 7 for none
-extern int white_bishop_colour, black_bishop_colour;   // square_colour of the side's (last) bishop
-extern int white_pawns_on_colour[2], black_pawns_on_colour[2];   // own pawns by square_colour
-extern uint64_t occupied_bits;             // bit n set when square n holds a man
+extern thread_local int white_score, black_score;       // running totals, each from its own side's view
+extern thread_local int white_mg, white_eg, black_mg, black_eg;   // the two totals of the transition phase
+extern thread_local int occupied_squares[64];           // occupied squares in ascending order, kings and pawns too
+extern thread_local int occupied_count;
+extern thread_local int white_rear_pawn_row[10];        // by file + 1: largest row of a white pawn, 0 for none
+extern thread_local int black_rear_pawn_row[10];        // by file + 1: smallest row of a black pawn, 7 for none
+extern thread_local int white_bishop_colour, black_bishop_colour;   // square_colour of the side's (last) bishop
+extern thread_local int white_pawns_on_colour[2], black_pawns_on_colour[2];   // own pawns by square_colour
+extern thread_local uint64_t occupied_bits;             // bit n set when square n holds a man
 extern const int square_colour[64];        // 0 on light squares (a8, h1), 1 on dark ones
 
 // The board pass every full evaluation starts with: the occupied list, the

@@ -28,7 +28,7 @@ constexpr int MIN_ATTACKING_PIECES = 2;   // besides the queen
 
 namespace {
 
-Attackers attackers[2];   // by colour, gathered at the start of king_attack
+thread_local Attackers attackers[2];   // by colour, gathered at the start of king_attack
 
 void gather_attackers() {
     // indexed by colour and piece code rather than a switch: the kinds come in no predictable order

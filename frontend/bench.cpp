@@ -8,6 +8,7 @@
 #include "frontend/game.h"
 #include "frontend/input.h"
 #include "search/root.h"
+#include "search/threads.h"
 #include "search/timecontrol.h"
 
 constexpr int BENCH_TIME_MS = 1000000;
@@ -64,11 +65,12 @@ void bench_command(const char *) {
     root_search();
 
     int elapsed = elapsed_ms();
+    const int64_t nodes = total_node_count();
     printf("\n");
     printf("Time: %d ms\n", elapsed);
-    printf("Nodes: %" PRId64 "\n", node_count);
+    printf("Nodes: %" PRId64 "\n", nodes);
     // A search faster than the clock's resolution counts as one millisecond.
-    const double x = double(node_count) / double(elapsed > 0 ? elapsed : 1) * 1000.0;
+    const double x = double(nodes) / double(elapsed > 0 ? elapsed : 1) * 1000.0;
     const int rate = x < 2147483647.0 ? int(x) : 2147483647;
     printf("Nodes per second: %d (Score: %.3f)\n", rate, double(float(x)) / REFERENCE_NODES_PER_SECOND);
     printf("Score: 1.000 on Athlon64 x2 4600+ \n");

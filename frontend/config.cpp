@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "eval/evaluate.h"
+#include "search/threads.h"
 #include "search/tt.h"
 
 constexpr int CONFIG_LINE_SIZE = 256;
@@ -62,6 +63,7 @@ static const Setting SETTINGS[] = {
      "1 to 2047 Mb"},
     {"time_percentage", NUMBER, nullptr, &time_percentage, 1, 100, "Time Percentage: %d\n", "1 to 100"},
     {"gui", WORD, gui, nullptr, 0, 0, "gui %s\n", nullptr},
+    {"threads", NUMBER, nullptr, &search_threads, 1, MAX_THREADS, "Threads: %d\n", "1 to 64"},
 };
 
 static void apply_config_line(const char *line) {

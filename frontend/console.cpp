@@ -13,6 +13,7 @@
 #include "frontend/input.h"
 #include "frontend/uci.h"
 #include "frontend/xboard.h"
+#include "search/threads.h"
 
 void print_banner() {
     printf("%s is a chess engine with xboard protocol.\n", ENGINE_NAME);
@@ -25,6 +26,7 @@ void release_all() {
     unload_bitbases();
     free_rebel_book();
     free_polyglot_book(polyglot_book);
+    set_search_threads(1);   // the helpers' caches go with them
     free_tables();
 }
 

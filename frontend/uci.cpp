@@ -26,6 +26,7 @@
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/root.h"
+#include "search/threads.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
 
@@ -167,10 +168,11 @@ void report_nothing(int) {}
 void report_pass(int iteration, int score, int bound) {
     char line[INFO_LINE_SIZE], score_text[64];
     int ms = elapsed_ms();
-    int64_t nps = ms > 0 ? node_count * MS_PER_SECOND / ms : 0;
+    const int64_t nodes = total_node_count();
+    int64_t nps = ms > 0 ? nodes * MS_PER_SECOND / ms : 0;
     print_score(score_text, sizeof score_text, score, bound);
     int n = snprintf(line, sizeof line, "info depth %d score %s nodes %" PRId64 " nps %" PRId64 " time %d pv",
-                     iteration, score_text, node_count, nps, ms);
+                     iteration, score_text, nodes, nps, ms);
     for (int j = 0; j < pv_length[0] && n > 0 && n < int(sizeof line) - MOVE_TEXT_SIZE; j++) {
         if (is_no_move(pv[0][j])) break;
         char text[MOVE_TEXT_SIZE];
@@ -388,6 +390,15 @@ void set_hash(const char *value) {
 
 void clear_hash(const char *) { clear_tables(); }
 
+void set_threads(const char *value) {
+    int64_t n;
+    if (!read_number(value, INT64_MIN, INT64_MAX, n) || n < 1 || n > MAX_THREADS) {
+        info_string("Threads %s: expected 1 to %d; keeping %d", echo(value), MAX_THREADS, search_thread_count());
+        return;
+    }
+    if (!set_search_threads(int(n))) info_string("Threads %d: not enough memory; keeping %d", int(n), search_thread_count());
+}
+
 void set_ponder(const char *value) {
     if (!read_check(value, ponder_allowed)) info_string("Ponder %s: expected true or false", echo(value));
 }
@@ -433,6 +444,7 @@ void set_move_overhead(const char *value) {
 }
 
 int current_hash() { return hash_mb; }
+int current_threads() { return search_thread_count(); }
 int current_own_book() { return own_book; }
 int current_ponder() { return ponder_allowed; }
 int current_chess960() { return chess960; }
@@ -453,6 +465,7 @@ struct Option {
 const Option OPTIONS[] = {
     {"Hash", SPIN, MIN_HASH_MB, MAX_TABLE_MB, current_hash, set_hash, nullptr},
     {"Clear Hash", BUTTON, 0, 0, nullptr, clear_hash, nullptr},
+    {"Threads", SPIN, 1, MAX_THREADS, current_threads, set_threads, nullptr},
     {"OwnBook", CHECK, 0, 0, current_own_book, set_own_book, nullptr},
     {"Ponder", CHECK, 0, 0, current_ponder, set_ponder, nullptr},
     {"UCI_Chess960", CHECK, 0, 0, current_chess960, set_chess960, nullptr},

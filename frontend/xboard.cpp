@@ -18,6 +18,7 @@
 #include "frontend/input.h"
 #include "search/ordering.h"
 #include "search/root.h"
+#include "search/threads.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
 
@@ -225,7 +226,7 @@ Outcome do_nothing(const char *) { return STAY; }
 
 Outcome on_protover(const char *) {
     printf("feature myname=\"%s\" ping=1 setboard=1 playother=1 draw=0 sigint=0 sigterm=0 "
-           "variants=\"normal,nocastle,fischerandom\" colors=0 ics=1\n",
+           "variants=\"normal,nocastle,fischerandom\" colors=0 ics=1 smp=1\n",
            ENGINE_NAME);
     printf("feature done=1\n");
     return STAY;
@@ -433,6 +434,13 @@ Outcome on_remove(const char *) {
     return STAY;
 }
 
+// cores N: the threads the search may use (xboard sends it because of smp=1).
+Outcome on_cores(const char *line) {
+    int n;
+    if (sscanf(line, "cores %d", &n) == 1) set_search_threads(n);
+    return STAY;
+}
+
 Outcome on_hard(const char *) {
     ponder_enabled = 1;
     return STAY;
@@ -525,6 +533,7 @@ const Command COMMANDS[] = {
     {"bk", do_nothing},
     {"undo", on_undo},
     {"remove", on_remove},
+    {"cores", on_cores},
     {"hard", on_hard},
     {"easy", on_easy},
     {"post", do_nothing},       // thinking lines are always printed

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds one configuration: release (default), sanitize or fuzz. Prints the build directory.
+# Builds one configuration: release (default), sanitize (AddressSanitizer and
+# UBSan), tsan (ThreadSanitizer) or fuzz. Prints the build directory.
 # KESTRUN_WERROR=ON in the environment makes every compiler warning an error (.ci/run sets it).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -8,6 +9,7 @@ dir="$top/build/$kind"
 case "$kind" in
   release) flags=(-DCMAKE_BUILD_TYPE=Release) ;;
   sanitize) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUN_SANITIZE=ON) ;;
+  tsan) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUN_TSAN=ON) ;;
   # libFuzzer targets with ASan and UBSan; clang only (scripts/packages.d/fuzz.txt)
   fuzz) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUN_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
   *) echo "unknown build kind $kind" >&2; exit 2 ;;

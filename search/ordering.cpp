@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-Move pv[MAX_PLY][MAX_PLY];
-int pv_length[MAX_PLY];
-int follow_pv;
-int max_history;
+thread_local Move pv[MAX_PLY][MAX_PLY];
+thread_local int pv_length[MAX_PLY];
+thread_local int follow_pv;
+thread_local int max_history;
 
 void reset_ordering_tables() {
     memset(pv, 0, sizeof pv);

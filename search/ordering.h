@@ -9,10 +9,10 @@ constexpr int HASH_MOVE_BONUS = 20000000;     // lifts the hash move above every
 constexpr int PV_MOVE_BONUS = 10000000;       // lifts the previous principal variation's move
 constexpr int MAX_HISTORY_LIMIT = 2000000;    // ceiling of max_history (the counters themselves are not capped)
 
-extern Move pv[MAX_PLY][MAX_PLY];     // row p: the variation found below the node at ply p, entries p, p + 1, ...
-extern int pv_length[MAX_PLY];        // one past the last move of row p
-extern int follow_pv;                 // 1 while the line searched is still the previous pass's variation
-extern int max_history;               // largest history counter of this search, at most MAX_HISTORY_LIMIT
+extern thread_local Move pv[MAX_PLY][MAX_PLY];     // row p: the variation found below the node at ply p, entries p, p + 1, ...
+extern thread_local int pv_length[MAX_PLY];        // one past the last move of row p
+extern thread_local int follow_pv;                 // 1 while the line searched is still the previous pass's variation
+extern thread_local int max_history;               // largest history counter of this search, at most MAX_HISTORY_LIMIT
 
 // Zero-fills pv, the killers and history and sets max_history to 0, as every
 // root search does before it starts.

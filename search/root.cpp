@@ -11,6 +11,7 @@
 #include "search/ordering.h"
 #include "search/quiesce.h"
 #include "search/search.h"
+#include "search/threads.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
 
@@ -21,6 +22,7 @@ constexpr int ENDGAME_MATERIAL = 3034;        // at or below, the clock is polle
 constexpr int POLL_ENDGAME = 1024;
 constexpr int POLL_MIDGAME = 65536;
 constexpr int POLL_ON_THE_CLOCK = 1024;       // a capped clock is watched closely
+constexpr int POLL_HELPER = 1024;             // a helper hears within about a millisecond that the search ended
 constexpr int ASPIRATION_WINDOW = 100;
 constexpr int ASPIRATION_WIDENING = 200;
 constexpr int TIME_CHECKS_FROM = 6;           // iterations that always complete
@@ -56,7 +58,7 @@ static void print_bitbase_result(int score) {
 }
 
 void print_thinking_line(int iteration, int score) {
-    printf("%d %d %d %" PRId64 " ", iteration, score, elapsed_ms() / 10, node_count);
+    printf("%d %d %d %" PRId64 " ", iteration, score, elapsed_ms() / 10, total_node_count());
     for (int j = 0; j < pv_length[0]; j++) {
         if (is_no_move(pv[0][j])) break;
         print_move(pv[0][j]);
@@ -101,13 +103,10 @@ static int count_legal_moves(Move &first) {
     return legal;
 }
 
-void set_up_search() {
-    time_checks_on = 0;
-    stop_request = 0;
-    start_clock();
+// What every searching thread resets before its first pass.
+static void set_up_thread(int poll) {
     total_material = both_sides_material();
-    poll_interval = total_material <= ENDGAME_MATERIAL ? POLL_ENDGAME : POLL_MIDGAME;
-    if ((search_mode == THINK && clock_cap_ms >= 0) || node_limit > 0) poll_interval = POLL_ON_THE_CLOCK;
+    poll_interval = poll;
     ply = 0;
     node_count = 0;
     reset_ordering_tables();
@@ -115,6 +114,15 @@ void set_up_search() {
     root_black_piece_material = black_piece_material;
     root_white_pawn_material = white_pawn_material;
     root_black_pawn_material = black_pawn_material;
+}
+
+void set_up_search() {
+    time_checks_on = 0;
+    stop_request = 0;
+    start_clock();
+    int poll = both_sides_material() <= ENDGAME_MATERIAL ? POLL_ENDGAME : POLL_MIDGAME;
+    if ((search_mode == THINK && clock_cap_ms >= 0) || node_limit > 0) poll = POLL_ON_THE_CLOCK;
+    set_up_thread(poll);
 }
 
 // One pass over the root moves at the given iteration with window (a_lo, a_hi);
@@ -179,6 +187,65 @@ static int search_root(int iteration, int a_lo, int a_hi) {
     return best;
 }
 
+// Iterative deepening from first_iteration until max_depth or a stop. Only
+// the main thread prints its passes and decides when a THINK search has
+// seen enough; a helper searches on until the main thread ends the search.
+static Move deepen(int first_iteration, int root_moves, bool main_thread) {
+    Move result = no_move;
+    const int last_iteration = max_depth < MAX_ITERATION ? max_depth : MAX_ITERATION;
+    int iteration = first_iteration, a_lo = -MATE_SCORE, a_hi = MATE_SCORE, fail_lows = 0, fail_highs = 0;
+    while (iteration <= last_iteration) {
+        const int best = search_root(iteration, a_lo, a_hi);
+        result = pv[0][0];
+        iteration_score[iteration] = best;
+        if (main_thread && pv_length[0] >= 1)
+            search_report->pass_finished(iteration, best, best >= a_hi ? HASH_LOWER : HASH_EXACT);
+        if (stop_request) {
+            while (ply > 0) unmake_move();
+            break;
+        }
+        // A clock cap reached between passes ends the search as well.
+        if (main_thread && search_mode == THINK && clock_cap_reached()) break;
+
+        const int s = iteration_score[iteration];
+        if (s <= a_lo) {
+            fail_lows++;
+            a_lo = fail_lows == 2 ? -MATE_SCORE : s - ASPIRATION_WIDENING;
+            continue;
+        }
+        if (s >= a_hi) {
+            fail_highs++;
+            a_hi = fail_highs == 2 ? MATE_SCORE : s + ASPIRATION_WIDENING;
+            continue;
+        }
+        if (main_thread && iteration >= TIME_CHECKS_FROM && search_mode == THINK) {
+            time_checks_on = 1;
+            if (root_moves == 1) break;
+            if (elapsed_ms() > half_budget && s + SCORE_DROP_ALLOWED >= iteration_score[iteration - 1]) break;
+        }
+        a_lo = s - ASPIRATION_WINDOW;
+        a_hi = s + ASPIRATION_WINDOW;
+        iteration++;
+        fail_lows = 0;
+        fail_highs = 0;
+    }
+    return result;
+}
+
+// The root as the main thread set it up, for the helpers to copy.
+static PositionCopy root_position;
+static int root_move_count;
+
+// A helper's share of the search: the same root from its own copy. Every
+// second helper starts a ply deeper, so that the threads do not all walk the
+// same tree in step and the shallow passes are not all repeated.
+static void helper_search() {
+    set_position(root_position);
+    stop_request = 0;
+    set_up_thread(POLL_HELPER);
+    deepen(1 + (thread_index & 1), root_move_count, false);
+}
+
 Move root_search() {
     // Without a legal move there is nothing to search for and nothing to say.
     Move first_legal;
@@ -195,43 +262,13 @@ Move root_search() {
     // A search stopped before any root move was searched to the end leaves
     // no variation: nothing from an earlier search may stand in for one.
     pv[0][0] = no_move;
-    Move result = no_move;
-    const int last_iteration = max_depth < MAX_ITERATION ? max_depth : MAX_ITERATION;
-    int iteration = 1, a_lo = -MATE_SCORE, a_hi = MATE_SCORE, fail_lows = 0, fail_highs = 0;
-    while (iteration <= last_iteration) {
-        const int best = search_root(iteration, a_lo, a_hi);
-        result = pv[0][0];
-        iteration_score[iteration] = best;
-        if (pv_length[0] >= 1) search_report->pass_finished(iteration, best, best >= a_hi ? HASH_LOWER : HASH_EXACT);
-        if (stop_request) {
-            while (ply > 0) unmake_move();
-            break;
-        }
-        // A clock cap reached between passes ends the search as well.
-        if (search_mode == THINK && clock_cap_reached()) break;
-
-        const int s = iteration_score[iteration];
-        if (s <= a_lo) {
-            fail_lows++;
-            a_lo = fail_lows == 2 ? -MATE_SCORE : s - ASPIRATION_WIDENING;
-            continue;
-        }
-        if (s >= a_hi) {
-            fail_highs++;
-            a_hi = fail_highs == 2 ? MATE_SCORE : s + ASPIRATION_WIDENING;
-            continue;
-        }
-        if (iteration >= TIME_CHECKS_FROM && search_mode == THINK) {
-            time_checks_on = 1;
-            if (root_moves == 1) break;
-            if (elapsed_ms() > half_budget && s + SCORE_DROP_ALLOWED >= iteration_score[iteration - 1]) break;
-        }
-        a_lo = s - ASPIRATION_WINDOW;
-        a_hi = s + ASPIRATION_WINDOW;
-        iteration++;
-        fail_lows = 0;
-        fail_highs = 0;
+    if (search_thread_count() > 1) {
+        copy_position(root_position);
+        root_move_count = root_moves;
+        start_helpers(helper_search);
     }
+    Move result = deepen(1, root_moves, true);
+    stop_helpers();
     // A move to play must always come back, whatever stopped the search.
     if (search_mode == THINK && is_no_move(result)) result = first_legal;
     return result;

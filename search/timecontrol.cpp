@@ -6,9 +6,10 @@
 
 #include "board/position.h"
 #include "board/settings.h"
+#include "search/threads.h"
 
 int search_mode;         // THINK, PONDER or ANALYZE: why the root search runs
-int stop_request;        // 1 makes a running search unwind
+thread_local int stop_request;        // 1 makes a running search unwind
 int move_time_ms;        // budget of the next search
 int moves_to_go;         // moves assumed to remain until the next time control
 int max_depth;           // last iteration the root search may start
@@ -16,11 +17,11 @@ int moves_per_control;   // move number at which the current control ends, 0 for
 int increment_ms;        // increment per move
 int level_moves;         // moves per control of the last level command
 
-int64_t node_count;                       // moves made in this search
-int64_t node_limit;                       // the search stops once node_count reaches this; 0 for none
-int poll_interval = 65536;                // a power of two: check_interrupt runs at its multiples of node_count
-int iteration_depth = 1;                  // iteration being searched
-int iteration_score[MAX_ITERATION + 2];   // best score of the last pass of each iteration
+thread_local int64_t node_count;                       // moves made in this search
+int64_t node_limit;                                    // the search stops once all threads made this many; 0 for none
+thread_local int poll_interval = 65536;                // a power of two: check_interrupt runs at its multiples of node_count
+thread_local int iteration_depth = 1;                  // iteration being searched
+thread_local int iteration_score[MAX_ITERATION + 2];   // best score of the last pass of each iteration
 
 int start_ms;         // clock reading when the root search started
 int half_budget;      // after an iteration past this, a steady score ends the search
@@ -189,7 +190,12 @@ void start_clock() {
 int clock_cap_reached() { return clock_cap_ms >= 0 && elapsed_ms() >= clock_cap_ms ? 1 : 0; }
 
 void check_interrupt(int alpha) {
-    if (node_limit > 0 && iteration_depth > 1 && node_count >= node_limit) {
+    // Only the main thread watches the clock and the input; a helper stops when it does.
+    if (thread_index != MAIN_THREAD) {
+        helper_poll();
+        return;
+    }
+    if (node_limit > 0 && iteration_depth > 1 && total_node_count() >= node_limit) {
         stop_request = 1;
         return;
     }

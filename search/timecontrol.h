@@ -14,7 +14,7 @@ constexpr int SCORE_DROP_ALLOWED = 24;   // a score this much below the last ite
 
 // set by the driver and the console before a root search
 extern int search_mode;
-extern int stop_request;
+extern thread_local int stop_request;
 extern int move_time_ms;
 extern int moves_to_go;
 extern int max_depth;
@@ -23,12 +23,12 @@ extern int increment_ms;
 extern int level_moves;
 
 // counters of the running search
-extern int64_t node_count;
-extern int64_t node_limit;   // a search stops at the first poll that finds this many nodes (0: no limit);
-                             // the first iteration always completes
-extern int poll_interval;
-extern int iteration_depth;
-extern int iteration_score[MAX_ITERATION + 2];
+extern thread_local int64_t node_count;
+extern int64_t node_limit;   // a search stops at the first poll that finds this many nodes, counted over all
+                             // threads (0: no limit); the first iteration always completes
+extern thread_local int poll_interval;
+extern thread_local int iteration_depth;
+extern thread_local int iteration_score[MAX_ITERATION + 2];
 
 // limits of the running search, milliseconds
 extern int start_ms;

@@ -12,9 +12,29 @@
 static_assert(BITBASE_WIN_SCORE < MATE_BOUND, "table wins lie below the mate scores");
 static bool counts_plies(int score) { return score >= BITBASE_WIN_BOUND || score <= -BITBASE_WIN_BOUND; }
 
-HashEntry *hash_table;      // allocated at start-up, zeroed by every new game
+HashEntry *hash_table;      // allocated at start-up, zeroed by every new game; shared by all search threads
 uint32_t hash_entries;      // number of entries of hash_table
-int null_depth;             // depth of the last null-move or verification search started
+thread_local int null_depth;   // depth of the last null-move or verification search started
+
+// Odd constants that spread each pair of fields over all 64 bits.
+constexpr uint64_t CHECK_MIX[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                                   0xD6E8FEB86659FD93ull};
+
+static inline uint64_t pair(int32_t high, int32_t low) { return uint64_t(uint32_t(high)) << 32 | uint32_t(low); }
+
+uint32_t hash_entry_check(uint64_t key, int flag, int depth, int score, const Move &move) {
+    uint64_t h = key;
+    h ^= pair(flag, depth) * CHECK_MIX[0];
+    h ^= pair(score, move.from) * CHECK_MIX[1];
+    h ^= pair(move.to, move.type) * CHECK_MIX[2];
+    h ^= uint64_t(uint32_t(move.score)) * CHECK_MIX[3];
+    return uint32_t(h ^ (h >> 32));
+}
+
+// Relaxed atomic words: other threads may write the same entry at any moment,
+// and the checksum, not the memory order, decides whether what was read is whole.
+template <class T> static inline T load(const T &field) { return __atomic_load_n(&field, __ATOMIC_RELAXED); }
+template <class T> static inline void put(T &field, T value) { __atomic_store_n(&field, value, __ATOMIC_RELAXED); }
 
 static HashEntry &entry_of_position() { return hash_table[hash_key % hash_entries]; }
 
@@ -24,13 +44,17 @@ void tt_clear() {
 
 void tt_store(int flag, int depth, int score, Move move) {
     HashEntry &e = entry_of_position();
-    if (e.depth > depth) return;   // keep what was searched deeper, whatever position it is
+    if (load(e.depth) > depth) return;   // keep what was searched deeper, whatever position it is
     if (counts_plies(score)) score += score > 0 ? ply : -ply;
-    e.key = hash_key;
-    e.flag = flag;
-    e.depth = depth;
-    e.score = score;
-    e.move = move;
+    put(e.key, hash_key);
+    put(e.flag, int32_t(flag));
+    put(e.depth, int32_t(depth));
+    put(e.score, int32_t(score));
+    put(e.move.from, move.from);
+    put(e.move.to, move.to);
+    put(e.move.type, move.type);
+    put(e.move.score, move.score);
+    put(e.check, hash_entry_check(hash_key, flag, depth, score, move));
 }
 
 int tt_probe(int depth, int beta, int &flag, Move &move, int &null_ok) {
@@ -38,14 +62,19 @@ int tt_probe(int depth, int beta, int &flag, Move &move, int &null_ok) {
     flag = HASH_NONE;
     move = no_move;
     null_ok = 1;
-    if (e.key != hash_key) return MATE_SCORE;
-    move = e.move;
+    if (load(e.key) != hash_key) return MATE_SCORE;
+    const int stored_flag = load(e.flag), stored_depth = load(e.depth), stored_score = load(e.score);
+    const Move stored_move = {load(e.move.from), load(e.move.to), load(e.move.type), load(e.move.score)};
+    // another thread's store under way: as good as no entry
+    if (load(e.check) != hash_entry_check(hash_key, stored_flag, stored_depth, stored_score, stored_move))
+        return MATE_SCORE;
+    move = stored_move;
     // An upper bound below beta from a search at least as deep as a null-move
     // search here would be says that passing cannot reach beta either.
-    if (e.score < beta && e.depth >= null_depth && e.flag == HASH_UPPER) null_ok = 0;
-    if (e.depth < depth) return MATE_SCORE;
-    int s = e.score;
+    if (stored_score < beta && stored_depth >= null_depth && stored_flag == HASH_UPPER) null_ok = 0;
+    if (stored_depth < depth) return MATE_SCORE;
+    int s = stored_score;
     if (counts_plies(s)) s -= s > 0 ? ply : -ply;
-    flag = e.flag;
+    flag = stored_flag;
     return s;
 }

@@ -13,18 +13,27 @@ constexpr int HASH_NONE = 3;    // probe result: no usable score
 constexpr int MATE_SCORE = 32767;
 constexpr int MATE_BOUND = 32512;
 
+// All search threads share the table and write it without locks, so a reader
+// can meet an entry half overwritten by another thread. Every field is read
+// and written as one atomic word, and check, a checksum of all the others,
+// tells a whole entry from a mix of two: a probe takes an entry whose check
+// does not match for an empty one. An all-zero entry is whole.
 struct HashEntry {
     uint64_t key;
     int32_t flag;
     int32_t depth;   // depth in eighths of a ply plus history_count at the time of the store
     int32_t score;   // mate scores relative to the node
     Move move;
+    uint32_t check;
 };
 static_assert(sizeof(HashEntry) == 40, "a hash entry is 40 bytes");
 
 extern HashEntry *hash_table;
 extern uint32_t hash_entries;
-extern int null_depth;
+extern thread_local int null_depth;
+
+// The checksum an entry with these fields carries; 0 for all fields 0.
+uint32_t hash_entry_check(uint64_t key, int flag, int depth, int score, const Move &move);
 
 void tt_store(int flag, int depth, int score, Move move);
 void tt_clear();   // every entry empty

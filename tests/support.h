@@ -1,9 +1,16 @@
 // Shared helpers for the unit tests.
 #pragma once
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "frontend/xboard.h"
+#include "search/timecontrol.h"
 
 // Key tables filled and small tables allocated, once per test process.
 void engine_init();
@@ -49,3 +56,26 @@ std::vector<std::string> split_lines(const std::string &text);
 // Fill both tables with garbage / check that every byte is zero.
 void poison_tables_for_test();
 bool tables_are_zero_for_test();
+
+// Runs body in a child process whose standard input is a pipe, writes input
+// into the pipe write_after_ms later, and returns the child's exit status (-1
+// when it did not exit normally).
+template <typename F>
+int in_child(F body, int write_after_ms, const char *input) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fds[0], 0);
+        close(fds[0]);
+        input_stops_search = xboard_input_stops_search;   // as the driver of a game does
+        _exit(body());
+    }
+    close(fds[0]);
+    usleep(useconds_t(write_after_ms) * 1000);
+    if (write(fds[1], input, strlen(input)) != ssize_t(strlen(input))) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(fds[1]);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}

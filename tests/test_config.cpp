@@ -57,7 +57,7 @@ TEST(Startup, EndOfInputEndsWithStatusZero) {
 TEST(Startup, EveryKeyIsEchoed) {
     std::string ini =
         "ownbook off\nmainbook main.bin\ntourbook tour.bin\nhash 2\necache 1\npath /tmp/egbb/\n"
-        "men 4\ncache_size 8\ntime_percentage 60\ngui winboard\nunknown 5\n# hash 64\nhash 3\n";
+        "men 4\ncache_size 8\ntime_percentage 60\ngui winboard\nthreads 3\nunknown 5\n# hash 64\nhash 3\n";
     RunResult r = run_engine(ini, "", "quit\n");
     EXPECT_EQ(r.status, 0);
     std::vector<std::string> expected = concat(BANNER, {
@@ -72,6 +72,7 @@ TEST(Startup, EveryKeyIsEchoed) {
                                                            "Bitbases cache size: 8",
                                                            "Time Percentage: 60",
                                                            "gui winboard",
+                                                           "Threads: 3",
                                                            "Table hash size 3 Mb.",
                                                            "kestrun> ",
                                                        });
@@ -81,7 +82,7 @@ TEST(Startup, EveryKeyIsEchoed) {
 TEST(Startup, BrokenValuesAreReportedAndIgnored) {
     std::string long_comment = "#" + std::string(400, 'x') + " hash 7\n";
     std::string ini = "hash 0\nhash -5\nhash abc\nhash 4096\necache\n hash 9\nmen many\ngui\n" + long_comment +
-                      "time_percentage 250\n";
+                      "time_percentage 250\nthreads 0\nthreads 65\n";
     RunResult r = run_engine(ini, "", "quit\n");
     EXPECT_EQ(r.status, 0);
     std::vector<std::string> expected = concat(BANNER, {
@@ -96,6 +97,8 @@ TEST(Startup, BrokenValuesAreReportedAndIgnored) {
         "No value for gui in kestrun.ini, line ignored.",
         "Line too long in kestrun.ini, only its first 255 characters are read.",
         "Invalid time_percentage value 250 in kestrun.ini (expected 1 to 100), keeping 70.",
+        "Invalid threads value 0 in kestrun.ini (expected 1 to 64), keeping 1.",
+        "Invalid threads value 65 in kestrun.ini (expected 1 to 64), keeping 1.",
         "kestrun> ",
     });
     EXPECT_EQ(split_lines(r.output), expected);

@@ -471,26 +471,6 @@ TEST(RootSearch, ClockCapEndsTheSearchInsideTheTimeLeft) {
     increment_ms = 0;
 }
 
-template <typename F>
-int in_child(F body, int write_after_ms, const char *input) {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[0], 0);
-        close(fds[0]);
-        input_stops_search = xboard_input_stops_search;   // as the driver of a game does
-        _exit(body());
-    }
-    close(fds[0]);
-    usleep(useconds_t(write_after_ms) * 1000);
-    if (write(fds[1], input, strlen(input)) != ssize_t(strlen(input))) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(fds[1]);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(RootSearch, PonderingEndsWhenInputArrives) {
     int rc = in_child(
         [] {

@@ -21,6 +21,7 @@ std::string uci_handshake_lines() {
            "< id author the Kestrun developers\n"
            "< option name Hash type spin default 32 min 1 max 4095\n"
            "< option name Clear Hash type button\n"
+           "< option name Threads type spin default 1 min 1 max 64\n"
            "< option name OwnBook type check default false\n"
            "< option name Ponder type check default false\n"
            "< option name UCI_Chess960 type check default false\n"

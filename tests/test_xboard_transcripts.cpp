@@ -18,7 +18,7 @@ namespace {
 
 const std::string FEATURES =
     "feature myname=\"Kestrun v.4.66 QB\" ping=1 setboard=1 playother=1 draw=0 sigint=0 sigterm=0 "
-    "variants=\"normal,nocastle,fischerandom\" colors=0 ics=1";
+    "variants=\"normal,nocastle,fischerandom\" colors=0 ics=1 smp=1";
 
 // Start-up and handshake as xboard begins every session (no book, no bitbases).
 const std::string PRELUDE = "> xboard\n"

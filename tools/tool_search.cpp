@@ -9,6 +9,7 @@
 #include "frontend/config.h"
 #include "frontend/game.h"
 #include "search/root.h"
+#include "search/threads.h"
 #include "search/timecontrol.h"
 #include "tools/tool.h"
 
@@ -24,7 +25,7 @@ static void fixed_depth_search(int depth) {
     node_count = 0;
     const int started = read_clock_ms();
     root_search();
-    printf("nodes %" PRId64 " time %d\n", node_count, clock_difference(read_clock_ms(), started));
+    printf("nodes %" PRId64 " time %d\n", total_node_count(), clock_difference(read_clock_ms(), started));
     fflush(stdout);
 }
 
