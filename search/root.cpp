@@ -21,7 +21,7 @@ int search_moves_count;
 constexpr int ENDGAME_MATERIAL = 3034;        // at or below, the clock is polled more often
 constexpr int POLL_ENDGAME = 1024;
 constexpr int POLL_MIDGAME = 65536;
-constexpr int POLL_ON_THE_CLOCK = 1024;       // a capped clock is watched closely
+constexpr int POLL_ON_THE_CLOCK = 1024;       // a capped clock, a node limit, awaited input
 constexpr int POLL_HELPER = 1024;             // a helper hears within about a millisecond that the search ended
 constexpr int ASPIRATION_WINDOW = 100;
 constexpr int ASPIRATION_WIDENING = 200;
@@ -121,7 +121,11 @@ void set_up_search() {
     stop_request = 0;
     start_clock();
     int poll = both_sides_material() <= ENDGAME_MATERIAL ? POLL_ENDGAME : POLL_MIDGAME;
-    if ((search_mode == THINK && clock_cap_ms >= 0) || node_limit > 0) poll = POLL_ON_THE_CLOCK;
+    // A capped clock and a node limit are watched closely, and so is the input
+    // that ends a ponder search or an analysis: the opponent's move, or a
+    // stop, then costs the engine's clock no more than a millisecond or two.
+    const bool on_input = search_mode != THINK && input_stops_search;
+    if ((search_mode == THINK && clock_cap_ms >= 0) || node_limit > 0 || on_input) poll = POLL_ON_THE_CLOCK;
     set_up_thread(poll);
 }
 
