@@ -26,10 +26,6 @@ constexpr int POLL_HELPER = 1024;             // a helper hears within about a m
 constexpr int ASPIRATION_WINDOW = 100;
 constexpr int ASPIRATION_WIDENING = 200;
 constexpr int TIME_CHECKS_FROM = 6;           // iterations that always complete
-constexpr int LMR_FROM_MOVE = 4;
-constexpr int LMR_FROM_DEPTH = 16;
-constexpr int LMR_HISTORY_PERCENT = 66;
-constexpr int LMR_REDUCTION = 16;
 
 static void print_move(const Move &m) {
     if (m.type == MOVE_CASTLE && variant_is("fischerandom")) {
@@ -155,22 +151,7 @@ static int search_root(int iteration, int a_lo, int a_hi) {
         node_count++;
         const bool gives_check = side_in_check();
         const int x = in_check ? ONE_PLY : 0;
-        const int d = depth + x;
-        int s;
-        if (legal == 1) {
-            s = d <= 15 && !gives_check ? -quiesce(-a_hi, -alpha) : -search(-a_hi, -alpha, d - ONE_PLY, 1);
-        } else {
-            if (legal >= LMR_FROM_MOVE && depth >= LMR_FROM_DEPTH && x == 0 && !gives_check && !follow_pv &&
-                m.score < max_history * LMR_HISTORY_PERCENT / 100)
-                s = -search(-alpha - 1, -alpha, depth - LMR_REDUCTION, 1);
-            else
-                s = alpha + 1;
-            if (s > alpha) {
-                s = d <= 15 && !gives_check ? -quiesce(-alpha - 1, -alpha)
-                                            : -search(-alpha - 1, -alpha, d - ONE_PLY, 1);
-                if (s > alpha && s < a_hi) s = -search(-a_hi, -alpha, d - ONE_PLY, 1);
-            }
-        }
+        const int s = search_made_move(m, alpha, a_hi, depth, x, legal, gives_check, false);
         unmake_move();
         if (stop_request) return best;
         if (s <= best) continue;

@@ -54,6 +54,10 @@ constexpr int LMR_DEEP_HISTORY_PERCENT = 33;
 constexpr int LMR_REDUCTION = 16;
 constexpr int LMR_DEEP_REDUCTION = 24;
 
+// A move with at most this much depth left after its extension (under two
+// plies) and no check is answered by a quiescence search.
+constexpr int FRONTIER_DEPTH = 15;
+
 constexpr int FIFTY_MOVE_PLIES = 100;
 // History counters stop growing here, far above any ordering bonus, so that
 // no addition to them or to a move's score can overflow.
@@ -164,6 +168,42 @@ static int extension(const Move &m, bool pv_node, bool in_check, int mate_threat
     return x;
 }
 
+// The shared step of the move loops, forced inline into the search's own
+// loop, which runs at every node; the root calls it through search_made_move.
+#define MOVE_LOOP_STEP static inline __attribute__((always_inline))
+
+MOVE_LOOP_STEP int reduction_of(const Move &m, int legal, int depth, int extension, bool gives_check,
+                                bool may_go_deeper) {
+    if (legal < LMR_FROM_MOVE || depth < LMR_FROM_DEPTH || extension != 0 || gives_check || follow_pv ||
+        m.score >= max_history * LMR_HISTORY_PERCENT / 100)
+        return 0;
+    if (may_go_deeper && legal >= LMR_DEEP_FROM_MOVE && depth >= LMR_DEEP_FROM_DEPTH &&
+        m.score < max_history * LMR_DEEP_HISTORY_PERCENT / 100 && total_material > LMR_DEEP_MATERIAL)
+        return LMR_DEEP_REDUCTION;
+    return LMR_REDUCTION;
+}
+
+MOVE_LOOP_STEP int made_move_score(const Move &m, int alpha, int beta, int depth, int extension, int legal,
+                                   bool gives_check, bool may_go_deeper) {
+    const int d = depth + extension;
+    const bool frontier = d <= FRONTIER_DEPTH && !gives_check;
+    if (legal == 1) return frontier ? -quiesce(-beta, -alpha) : -search(-beta, -alpha, d - ONE_PLY, 1);
+    // a later move only has to show it is no worse, at first with a null
+    // window and, when it is a late one with a poor history, shallower
+    const int reduction = reduction_of(m, legal, depth, extension, gives_check, may_go_deeper);
+    int s = reduction ? -search(-alpha - 1, -alpha, depth - reduction, 1) : alpha + 1;
+    if (s > alpha) {
+        s = frontier ? -quiesce(-alpha - 1, -alpha) : -search(-alpha - 1, -alpha, d - ONE_PLY, 1);
+        if (s > alpha && s < beta) s = -search(-beta, -alpha, d - ONE_PLY, 1);
+    }
+    return s;
+}
+
+int search_made_move(const Move &m, int alpha, int beta, int depth, int extension, int legal, bool gives_check,
+                     bool may_go_deeper) {
+    return made_move_score(m, alpha, beta, depth, extension, legal, gives_check, may_go_deeper);
+}
+
 int search(int alpha, int beta, int depth, int allow_null) {
     if (poll_due()) check_interrupt(alpha);
     if (stop_request) return 0;
@@ -271,27 +311,7 @@ int search(int alpha, int beta, int depth, int allow_null) {
         const bool gives_check = side_in_check();
         total_material = both_sides_material();
         const int x = extension(m, pv_node, in_check, mate_threat);
-        const int d = depth + x;
-        int s;
-        if (legal == 1) {
-            s = d <= 15 && !gives_check ? -quiesce(-beta, -alpha) : -search(-beta, -alpha, d - ONE_PLY, 1);
-        } else {
-            // late moves with a poor history are first searched shallower
-            if (legal >= LMR_FROM_MOVE && depth >= LMR_FROM_DEPTH && x == 0 && !gives_check && !follow_pv &&
-                m.score < max_history * LMR_HISTORY_PERCENT / 100) {
-                const bool deep = legal >= LMR_DEEP_FROM_MOVE && depth >= LMR_DEEP_FROM_DEPTH &&
-                                  m.score < max_history * LMR_DEEP_HISTORY_PERCENT / 100 &&
-                                  total_material > LMR_DEEP_MATERIAL;
-                s = -search(-alpha - 1, -alpha, depth - (deep ? LMR_DEEP_REDUCTION : LMR_REDUCTION), 1);
-            } else {
-                s = alpha + 1;
-            }
-            if (s > alpha) {
-                s = d <= 15 && !gives_check ? -quiesce(-alpha - 1, -alpha)
-                                            : -search(-alpha - 1, -alpha, d - ONE_PLY, 1);
-                if (s > alpha && s < beta) s = -search(-beta, -alpha, d - ONE_PLY, 1);
-            }
-        }
+        const int s = made_move_score(m, alpha, beta, depth, x, legal, gives_check, true);
         unmake_move();
         if (stop_request) return best;
         if (s > best) {
