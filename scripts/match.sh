@@ -6,7 +6,11 @@
 #
 #   scripts/match.sh [options]
 #     --opponent NAME   fairymax (default), phalanx, sjaakii, stockfish, sjeng,
-#                       hoichess or gnuchess
+#                       hoichess, gnuchess, or kestrun (the same binary, in the same
+#                       run directory; Kestrun is White in odd games)
+#     --threads N       Kestrun searches with N threads: every cores command xboard
+#                       sends it reads as cores N, and one is sent after protover
+#     --opponent-threads N   the same for --opponent kestrun (default 1)
 #     --games N         games in all (default 4); colours alternate
 #     --parallel P      xboard instances side by side (default 1)
 #     --tc TIME         base time in xboard's form, minutes[:seconds] (default 0:10)
@@ -41,6 +45,8 @@ fail() { echo "match.sh: $*" >&2; exit 2; }
 main() {
 
 opponent=fairymax
+threads=
+opponent_threads=1
 games=4
 parallel=1
 tc=0:10
@@ -59,6 +65,8 @@ fens=
 while (($#)); do
   case "$1" in
     --opponent) opponent=$2; shift 2 ;;
+    --threads) threads=$2; shift 2 ;;
+    --opponent-threads) opponent_threads=$2; shift 2 ;;
     --games) games=$2; shift 2 ;;
     --parallel) parallel=$2; shift 2 ;;
     --tc) tc=$2; shift 2 ;;
@@ -108,12 +116,14 @@ case "$opponent" in
   stockfish) opponent_cmd="/usr/games/polyglot -noini -ec /usr/games/stockfish -uci Threads=1" ;;
   sjeng) opponent_cmd="/usr/games/sjeng" ;;
   hoichess) opponent_cmd="/usr/games/hoichess -x" ;;
+  kestrun) opponent_cmd= ;;   # once the engine is known
   gnuchess) opponent_cmd="/usr/games/polyglot -noini -ec \"/usr/games/gnuchess -u\"" ;;
   *) echo "match.sh: unknown opponent $opponent" >&2; exit 2 ;;
 esac
 opponent_binary=/usr/games/$opponent
 [[ "$opponent" == stockfish || "$opponent" == gnuchess ]] && opponent_binary=/usr/games/polyglot
-for binary in "$opponent_binary" "/usr/games/$opponent"; do
+[[ "$opponent" == kestrun ]] && opponent_binary=
+for binary in ${opponent_binary:+"$opponent_binary" "/usr/games/$opponent"}; do
   [[ -x "$binary" ]] || { echo "match.sh: $binary is missing (apt-get install $(basename "$binary"))" >&2; exit 2; }
 done
 if [[ -n "$fens" ]]; then
@@ -131,6 +141,18 @@ if [[ -z "$engine" ]]; then
 fi
 [[ -x "$engine" ]] || fail "no engine at $engine"
 engine=$(cd "$(dirname "$engine")" && pwd)/$(basename "$engine") || exit 2
+for n in $threads $opponent_threads; do
+  [[ "$n" =~ ^[0-9]+$ && "$n" -ge 1 ]] || { echo "match.sh: a thread count must be a positive number" >&2; exit 2; }
+done
+# Kestrun with a thread count of its own: xboard's cores commands (one
+# number for both engines) are rewritten on the way in.
+with_threads() {   # threads, engine command
+  if [[ -z "$1" ]]; then echo "$2"; return; fi
+  # the engine takes the shell's place, so its own exit status is the one recorded
+  echo "bash -c \"exec $2 < <(sed -u -e 's/^cores .*/cores $1/' -e '/^protover/a cores $1')\""
+}
+kestrun_cmd=$(with_threads "$threads" "$engine")
+[[ "$opponent" == kestrun ]] && opponent_cmd=$(with_threads "$opponent_threads" "$engine")
 if [[ -z "$rundir" ]]; then
   # One run directory per build: a sanitized build lays out an instrumented
   # bitbase library that the optimised engine cannot load.
@@ -180,6 +202,8 @@ for ((i = 1; i <= parallel; i++)); do
   n=$((games / parallel + (i <= games % parallel ? 1 : 0)))
   dir="$out/instance-$i"
   mkdir -p "$dir/home" "$dir/opponent" "$dir/log" || fail "cannot make $dir"
+  opponent_dir="$dir/opponent"
+  [[ "$opponent" == kestrun ]] && opponent_dir=$rundir
   extra=()
   if [[ -n "$fens" ]]; then
     awk -v parallel="$parallel" -v instance="$i" 'NF && int((++n - 1) / 2) % parallel == instance - 1' \
@@ -194,8 +218,8 @@ for ((i = 1; i <= parallel; i++)); do
   (
     cd "$dir" || exit 2
     HOME="$dir/home" xvfb-run -a -s '-screen 0 1024x768x24' /usr/games/xboard \
-      -fcp "$top/scripts/match-engine.sh $dir/log $engine" -fd "$rundir" "${uci_flags[@]}" \
-      -scp "$opponent_cmd" -sd "$dir/opponent" \
+      -fcp "$top/scripts/match-engine.sh $dir/log $kestrun_cmd" -fd "$rundir" "${uci_flags[@]}" \
+      -scp "$opponent_cmd" -sd "$opponent_dir" \
       -mg "$n" "${clock[@]}" "$ponder_flag" "${extra[@]}" \
       -sgf "$dir/games.pgn" -xexit -saveSettingsOnExit false -matchPause 500 -autoflag \
       -soundProgram true -egtFormats '' -debug -nameOfDebugFile "$dir/xboard.debug" \
@@ -219,11 +243,12 @@ note() { echo "$*" | tee -a "$report"; }
 summary=$(for ((i = 1; i <= parallel; i++)); do
   f="$out/instance-$i/games.pgn"
   [[ -f "$f" ]] || { echo "MISSING $i"; continue; }
-  awk -v inst="$i" '
+  awk -v inst="$i" -v self="$([[ "$opponent" == kestrun ]] && echo 1)" '
     function flush() {
       if (white == "") return
       games++
       k = (white ~ /^Kestrun/) ? "white" : "black"
+      if (self) k = games % 2 ? "white" : "black"   # both are Kestrun: xboard alternates, first engine White
       comment = ""
       rest = moves
       while (match(rest, /\{[^}]*\}/)) { comment = substr(rest, RSTART + 1, RLENGTH - 2); rest = substr(rest, RSTART + RLENGTH) }
