@@ -14,11 +14,12 @@ thread_local int thread_index = MAIN_THREAD;
 
 namespace {
 
-std::mutex pool_mutex;
-std::condition_variable wake_helpers;   // a new search, or helpers to leave
-std::condition_variable helpers_idle;   // the last busy helper has finished
 // Never destroyed: a program that ends without shrinking the pool must not
-// meet joinable threads in a destructor.
+// meet joinable threads in a destructor, nor wait at exit for a condition
+// that helpers still wait on.
+std::mutex &pool_mutex = *new std::mutex;
+std::condition_variable &wake_helpers = *new std::condition_variable;   // a new search, or helpers to leave
+std::condition_variable &helpers_idle = *new std::condition_variable;   // the last busy helper has finished
 std::vector<std::thread> &pool = *new std::vector<std::thread>;
 
 // guarded by pool_mutex

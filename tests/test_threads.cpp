@@ -252,6 +252,21 @@ TEST(Threads, TheEngineSearchesWithTheConfiguredThreads) {
     for (const std::string &line : split_lines(r.output))
         if (line.rfind("move ", 0) == 0) moves++;
     EXPECT_EQ(moves, 2);
+    // the end of input, with no quit, ends it as well: the waiting helpers hold up nothing
+    r = run_program(KESTRUN_BINARY, "", "xboard\nprotover 2\nnew\nsd 3\ngo\n", dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.output.find("\nmove "), std::string::npos);
+}
+
+TEST(Threads, TheToolSearchesWithThreadsForAFixedTime) {
+    std::string dir = make_temp_dir();
+    RunResult r = run_program(KESTRUN_TOOL, std::string("search --threads 3 --time 200 64 '") + OPENING + "'", "", dir);
+    EXPECT_EQ(r.status, 0);
+    std::vector<std::string> lines = split_lines(r.output);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("nodes ", 0), 0u) << lines.back();
+    for (const char *bad : {"--threads 0", "--threads 65", "--threads", "--time 0", "--time x"})
+        EXPECT_EQ(run_program(KESTRUN_TOOL, std::string("search ") + bad + " 3 test", "", dir).status, 2) << bad;
 }
 
 }  // namespace
