@@ -6,8 +6,9 @@
 # by opponent and every fault match.sh found (illegal move, crash, sanitizer
 # report, time forfeit, unanswered ping, false result claim, missing game).
 #
-#   scripts/soak.sh [--games N] [--parallel P] [--tc TIME] [--inc SECONDS] [--out DIR] [--seed N]
+#   scripts/soak.sh [--games N] [--parallel P] [--tc TIME] [--inc SECONDS] [--out DIR] [--seed N] [--legs A,B]
 #     --games N      games in all (default 200), shared among the legs below
+#     --legs A,B     only the legs named (their share of N games each)
 #     --parallel P   xboard instances side by side in each leg (default 4)
 #     --tc, --inc    clock of every game (default 0:10 and 0.1, as match.sh)
 #     --out DIR      where each leg keeps its games and logs (default: a new temp dir)
@@ -27,6 +28,7 @@ tc=0:10
 inc=0.1
 out=
 seed=$(date +%s)
+only=
 while (($#)); do
   case "$1" in
     --games) games=$2; shift 2 ;;
@@ -35,18 +37,28 @@ while (($#)); do
     --inc) inc=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
     --seed) seed=$2; shift 2 ;;
-    -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --legs) only=",$2,"; shift 2 ;;
+    -h|--help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "soak.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
 [[ "$games" =~ ^[0-9]+$ && "$games" -ge 10 ]] || { echo "soak.sh: --games needs a number of at least 10" >&2; exit 2; }
 
 "$top/scripts/install-deps.sh" || exit 2
-release=$("$top/scripts/build.sh" release) || exit 2
-sanitize=$("$top/scripts/build.sh" sanitize) || exit 2
 [[ -n "$out" ]] || out=$(mktemp -d "${TMPDIR:-/tmp}/kestrun-soak-XXXXXX")
 mkdir -p "$out" && out=$(cd "$out" && pwd) || exit 2
-fens="$top/tests/data/openings.fen"
+release=$("$top/scripts/build.sh" release 2>"$out/build.log") || { echo "soak.sh: build failed, see $out/build.log" >&2; exit 2; }
+sanitize=$("$top/scripts/build.sh" sanitize 2>>"$out/build.log") || { echo "soak.sh: build failed, see $out/build.log" >&2; exit 2; }
+# Start positions for the setboard legs: the opening positions of the test
+# data in which the side to move has a move (the list also holds the mates
+# some openings are named after, and xboard plays no game from those).
+fens="$out/starts.fen"
+: > "$fens"
+while read -r fen; do
+  [[ -n "$fen" ]] || continue
+  "$release/kestrun-tool" search 1 "$fen" 2>/dev/null | grep -q '^nodes 0 ' || echo "$fen" >> "$fens"
+  (($(wc -l < "$fens") >= games)) && break
+done < "$top/tests/data/openings.fen"
 
 # name, percent of the games, engine build, match.sh options
 legs=(
@@ -67,6 +79,7 @@ summary="$out/summary.txt"
 : > "$summary"
 for leg in "${legs[@]}"; do
   IFS='|' read -r name share build options <<<"$leg"
+  [[ -z "$only" || "$only" == *",$name,"* ]] || continue
   n=$((games * share / 100))
   ((n >= 2)) || n=2
   total=$((total + n))
