@@ -471,6 +471,30 @@ TEST(RootSearch, ClockCapEndsTheSearchInsideTheTimeLeft) {
     increment_ms = 0;
 }
 
+int no_input_yet(int) { return 0; }
+
+// A search that waits for the GUI's next line polls often in the middlegame
+// too; a search on its own budget keeps the long interval there.
+TEST(RootSearch, PonderingAndAnalysisPollTheInputOften) {
+    const struct {
+        int mode;
+        int interval;
+    } cases[] = {{THINK, 65536}, {PONDER, 1024}, {ANALYZE, 1024}};
+    int (*saved)(int) = input_stops_search;
+    input_stops_search = no_input_yet;
+    for (const auto &c : cases) {
+        setup_or_fail("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2Rw KQkq-");
+        search_mode = c.mode;
+        move_time_ms = UNLIMITED_TIME_MS;
+        clock_cap_ms = -1;
+        node_limit = 0;
+        set_up_search();
+        EXPECT_EQ(poll_interval, c.interval) << c.mode;
+    }
+    input_stops_search = saved;
+    search_mode = 0;
+}
+
 TEST(RootSearch, PonderingEndsWhenInputArrives) {
     int rc = in_child(
         [] {
