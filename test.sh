@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Kestrun twice (optimised, and with AddressSanitizer + UBSan) and runs
-# every test in both builds. Exits non-zero when any test fails.
+# every test in both builds, then the multi-thread tests under ThreadSanitizer
+# (any report fails them). Exits non-zero when any test fails.
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 "$top/scripts/install-deps.sh"
@@ -10,4 +11,7 @@ for kind in release sanitize; do
   echo "== tests ($kind build)"
   (cd "$dir" && ctest --output-on-failure -j "$(nproc)") || status=1
 done
+dir=$("$top/scripts/build.sh" tsan)
+echo "== thread tests (tsan build)"
+(cd "$dir" && ctest --output-on-failure -j "$(nproc)" -R '^(Threads|TranspositionTable)\.') || status=1
 exit $status
