@@ -13,6 +13,8 @@
 #include <system_error>
 
 #include "board/fen.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
 #include "board/position.h"
 #include "frontend/config.h"
 #include "frontend/game.h"
@@ -28,6 +30,17 @@ void engine_init() {
 void setup_or_fail(const char *fen) {
     engine_init();
     ASSERT_EQ(set_up_new_game(fen), 1) << fen;
+}
+
+bool play_coordinates(const char *text) {
+    if (strlen(text) < 4) return false;
+    int from = square_from_text(text), to = square_from_text(text + 2);
+    Move list[MAX_MOVES];
+    ply = 0;
+    int count = generate_moves(list);
+    for (int i = 0; i < count; i++)
+        if (list[i].from == from && list[i].to == to && list[i].type <= MOVE_PROMO_Q) return make_move(list[i]) == 1;
+    return false;
 }
 
 namespace {

@@ -18,6 +18,12 @@ void engine_init();
 // Sets up a position and starts a new game on it, or fails the current test.
 void setup_or_fail(const char *fen);
 
+// Plays a move given in coordinates (e2e4; a pawn reaching the last rank
+// becomes a queen) as the protocol driver plays a game move: true when the
+// move was legal and made.
+bool play_coordinates(const char *text);
+inline bool play_coordinates(const std::string &text) { return play_coordinates(text.c_str()); }
+
 struct RunResult {
     int status;            // exit status of the process
     std::string output;    // everything it wrote to standard output

@@ -30,17 +30,7 @@ void load_test_set(bool with_tour) {
 }
 
 // Plays a move given as coordinates, as the protocol driver would.
-void play(const std::string &text) {
-    int from = square_from_text(text.c_str()), to = square_from_text(text.c_str() + 2);
-    Move list[MAX_MOVES];
-    int count = generate_moves(list);
-    for (int i = 0; i < count; i++)
-        if (list[i].from == from && list[i].to == to && list[i].type <= MOVE_PROMO_Q) {
-            ASSERT_EQ(make_move(list[i]), 1) << text;
-            return;
-        }
-    FAIL() << "no move " << text;
-}
+void play(const std::string &text) { ASSERT_TRUE(play_coordinates(text)) << text; }
 
 std::string text_of(const Move &m) {
     char s[8];

@@ -87,17 +87,7 @@ const std::vector<Game> GAMES = {
     {{"a2a3", "a7a6"}, EMPTY},
 };
 
-void play(const std::string &text) {
-    int from = square_from_text(text.c_str()), to = square_from_text(text.c_str() + 2);
-    Move list[MAX_MOVES];
-    int count = generate_moves(list);
-    for (int i = 0; i < count; i++)
-        if (list[i].from == from && list[i].to == to) {
-            ASSERT_EQ(make_move(list[i]), 1) << text;
-            return;
-        }
-    FAIL() << "no move " << text;
-}
+void play(const std::string &text) { ASSERT_TRUE(play_coordinates(text)) << text; }
 
 std::string position_text() {
     char text[BOOK_POSITION_TEXT_SIZE];

@@ -34,17 +34,6 @@ std::string judge_fen(const char *fen) {
     return judge();
 }
 
-// Plays a coordinate move of the generated list.
-bool play(const char *text) {
-    Move list[MAX_MOVES];
-    ply = 0;
-    int count = generate_moves(list);
-    int from = square_from_text(text), to = square_from_text(text + 2);
-    for (int i = 0; i < count; i++)
-        if (list[i].from == from && list[i].to == to) return make_move(list[i]) == 1;
-    return false;
-}
-
 struct Case {
     const char *fen;
     const char *line;   // expected output, empty for none
@@ -93,7 +82,7 @@ TEST(GameEnd, FiftyMoveRuleAtHundredPliesAndMateFirst) {
     // a mate given on the hundredth ply is a mate
     ASSERT_EQ(judge_fen("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1"), "");
     fifty_count = 99;
-    ASSERT_TRUE(play("a1a8"));
+    ASSERT_TRUE(play_coordinates("a1a8"));
     EXPECT_EQ(fifty_count, 100);
     EXPECT_EQ(judge(), "1-0 {White mates}\n");
 }
@@ -102,14 +91,14 @@ TEST(GameEnd, ThirdOccurrenceIsADraw) {
     ASSERT_EQ(judge_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), "");
     const char *shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
     for (const char *m : shuffle) {
-        ASSERT_TRUE(play(m)) << m;
+        ASSERT_TRUE(play_coordinates(m)) << m;
         EXPECT_EQ(judge(), "") << m;   // the start position for the second time is no draw
     }
     for (int i = 0; i < 3; i++) {
-        ASSERT_TRUE(play(shuffle[i]));
+        ASSERT_TRUE(play_coordinates(shuffle[i]));
         EXPECT_EQ(judge(), "") << shuffle[i];
     }
-    ASSERT_TRUE(play(shuffle[3]));
+    ASSERT_TRUE(play_coordinates(shuffle[3]));
     EXPECT_EQ(judge(), "1/2-1/2 {Draw by repetition}\n");
     // and once more: the check repeats its line while the position is final
     EXPECT_EQ(judge(), "1/2-1/2 {Draw by repetition}\n");
@@ -118,14 +107,14 @@ TEST(GameEnd, ThirdOccurrenceIsADraw) {
 TEST(GameEnd, RepetitionCountsOnlySinceTheLastCaptureOrPawnMove) {
     ASSERT_EQ(judge_fen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"), "");
     const char *before[] = {"e1d1", "e8d8", "d1e1", "d8e8"};   // the position twice
-    for (const char *m : before) ASSERT_TRUE(play(m));
-    ASSERT_TRUE(play("e2e3"));   // resets the count
+    for (const char *m : before) ASSERT_TRUE(play_coordinates(m));
+    ASSERT_TRUE(play_coordinates("e2e3"));   // resets the count
     const char *after[] = {"e8d8", "e1d1", "d8e8", "d1e1", "e8d8", "e1d1", "d8e8"};
     for (const char *m : after) {
-        ASSERT_TRUE(play(m));
+        ASSERT_TRUE(play_coordinates(m));
         EXPECT_EQ(judge(), "") << m;
     }
-    ASSERT_TRUE(play("d1e1"));
+    ASSERT_TRUE(play_coordinates("d1e1"));
     EXPECT_EQ(judge(), "1/2-1/2 {Draw by repetition}\n");
 }
 
@@ -134,7 +123,7 @@ TEST(GameEnd, RepetitionCountsOnlySinceTheLastCaptureOrPawnMove) {
 TEST(GameEnd, EmptiedHistoryWithHighFiftyCount) {
     ASSERT_EQ(judge_fen("4k3/8/8/8/8/8/8/R3K3 w - - 0 1"), "");
     const char *moves[] = {"e1d1", "e8d8", "d1e1", "d8e8"};
-    for (const char *m : moves) ASSERT_TRUE(play(m));
+    for (const char *m : moves) ASSERT_TRUE(play_coordinates(m));
     history_count = 0;
     EXPECT_EQ(fifty_count, 4);
     EXPECT_EQ(judge(), "");

@@ -12,18 +12,7 @@
 
 namespace {
 
-void play(const char *text) {
-    int from = square_from_text(text), to = square_from_text(text + 2);
-    Move list[MAX_MOVES];
-    ply = 0;
-    int count = generate_moves(list);
-    for (int i = 0; i < count; i++)
-        if (list[i].from == from && list[i].to == to) {
-            ASSERT_EQ(make_move(list[i]), 1) << text;
-            return;
-        }
-    FAIL() << "no move " << text;
-}
+void play(const char *text) { ASSERT_TRUE(play_coordinates(text)) << text; }
 
 std::string fen_now() {
     char fen[128];

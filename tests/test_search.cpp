@@ -44,15 +44,6 @@ std::string square_name(int sq) { return std::string(1, char('a' + (sq & 7))) + 
 
 std::string move_name(const Move &m) { return square_name(m.from) + square_name(m.to); }
 
-bool play(const char *text) {
-    int from = square_from_text(text), to = square_from_text(text + 2);
-    Move list[MAX_MOVES];
-    int n = generate_moves(list);
-    for (int i = 0; i < n; i++)
-        if (list[i].from == from && list[i].to == to) return make_move(list[i]) == 1;
-    return false;
-}
-
 bool is_legal_move(const Move &m) {
     Move list[MAX_MOVES];
     int n = generate_moves(list);
@@ -175,7 +166,7 @@ TEST(Quiesce, EnPassantOnlyWhenDeltaIsNegative) {
 
 TEST(Search, RepetitionScoresZeroBeforeTheTable) {
     prepare(START_POSITION);
-    ASSERT_TRUE(play("g1f3") && play("g8f6") && play("f3g1") && play("f6g8"));
+    ASSERT_TRUE(play_coordinates("g1f3") && play_coordinates("g8f6") && play_coordinates("f3g1") && play_coordinates("f6g8"));
     ply = 0;
     node_count = 0;
     EXPECT_EQ(search(-MATE_SCORE, MATE_SCORE, 40, 1), 0);
@@ -185,7 +176,7 @@ TEST(Search, RepetitionScoresZeroBeforeTheTable) {
 TEST(Search, RepetitionScanStopsAtTheFirstRecord) {
     // After "result" empties the history the fifty-move count stays.
     prepare(START_POSITION);
-    ASSERT_TRUE(play("g1f3") && play("g8f6"));
+    ASSERT_TRUE(play_coordinates("g1f3") && play_coordinates("g8f6"));
     history_count = 0;
     ply = 0;
     ASSERT_EQ(fifty_count, 2);
@@ -262,7 +253,7 @@ TEST(Search, BitbaseProbeRules) {
     };
     for (const Case &c : cases) {
         prepare(c.fen);
-        ASSERT_TRUE(play(c.move)) << c.move;
+        ASSERT_TRUE(play_coordinates(c.move)) << c.move;
         bitbases_available = 1;
         bitbase_load_type = c.load_type;
         probe_bitbase = fake_probe;
