@@ -139,6 +139,21 @@ TEST(UciSearch, PonderhitPutsThePonderSearchOnTheClock) {
     EXPECT_LT(now_ms() - start, 1000 + 700) << u.log();
 }
 
+// A game longer than the history holds: every move is still taken and the
+// search still finds the moves of the position (no false mate, no 0000).
+TEST(UciSearch, GameLongerThanTheHistory) {
+    const char *shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    std::string line = "position startpos moves";
+    constexpr int PLIES = 2400;   // more than the 2048 records of the history
+    for (int i = 0; i < PLIES; i++) line += std::string(" ") + shuffle[i % 4];
+    UciSession u;
+    ASSERT_TRUE(u.ok) << u.log();
+    ASSERT_TRUE(u.exchange(line + "\ngo depth 2\n", "bestmove")) << u.log();
+    for (const std::string &l : u.lines) EXPECT_EQ(l.find("illegal move"), std::string::npos) << l;
+    EXPECT_NE(u.lines.back(), "bestmove 0000") << u.log();
+    EXPECT_EQ(u.lines.back().rfind("bestmove ", 0), 0u) << u.log();
+}
+
 // The reply the engine expects comes with its move, and is legal there.
 TEST(UciSearch, BestmoveNamesTheExpectedReply) {
     UciSession u;
