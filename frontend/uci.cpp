@@ -162,12 +162,16 @@ void print_score(char *out, size_t size, int score, int bound) {
 
 // ---- what the search reports ----
 
-void report_nothing(int) {}
+// When the search began: a ponderhit restarts the search's clock for the time
+// budget, but the time and speed the GUI is shown count from the go.
+int search_began_ms;
+
+void report_started(int) { search_began_ms = read_clock_ms(); }
 
 // info depth D score cp X | mate N nodes N nps N time MS pv ...
 void report_pass(int iteration, int score, int bound) {
     char line[INFO_LINE_SIZE], score_text[64];
-    int ms = elapsed_ms();
+    int ms = clock_difference(read_clock_ms(), search_began_ms);
     const int64_t nodes = total_node_count();
     int64_t nps = ms > 0 ? nodes * MS_PER_SECOND / ms : 0;
     print_score(score_text, sizeof score_text, score, bound);
@@ -183,7 +187,7 @@ void report_pass(int iteration, int score, int bound) {
     if (mate_moves > 0 && bound == HASH_EXACT && score >= MATE_SCORE - (2 * mate_moves - 1)) stop_request = 1;
 }
 
-const SearchReport UCI_REPORT = {report_nothing, report_pass};
+const SearchReport UCI_REPORT = {report_started, report_pass};
 
 void report_book_move(const Move &m) {
     char text[MOVE_TEXT_SIZE];

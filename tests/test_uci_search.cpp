@@ -137,6 +137,14 @@ TEST(UciSearch, PonderhitPutsThePonderSearchOnTheClock) {
     long long start = now_ms();
     ASSERT_TRUE(u.exchange("ponderhit\n", "bestmove")) << u.log();
     EXPECT_LT(now_ms() - start, 1000 + 700) << u.log();
+    // time and speed count from the go, across the ponderhit
+    long long last = -1;
+    for (const std::string &l : u.lines) {
+        long long t = info_figure(l, "time");
+        if (t < 0) continue;
+        EXPECT_GE(t, last) << u.log();
+        last = t;
+    }
 }
 
 // A game longer than the history holds: every move is still taken and the
