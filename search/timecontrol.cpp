@@ -195,7 +195,7 @@ void check_interrupt(int alpha) {
         helper_poll();
         return;
     }
-    if (node_limit > 0 && iteration_depth > 1 && total_node_count() >= node_limit) {
+    if (node_limit > 0 && total_node_count() >= node_limit) {
         stop_request = 1;
         return;
     }

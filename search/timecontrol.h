@@ -25,7 +25,7 @@ extern int level_moves;
 // counters of the running search
 extern thread_local int64_t node_count;
 extern int64_t node_limit;   // a search stops at the first poll that finds this many nodes, counted over all
-                             // threads (0: no limit); the first iteration always completes
+                             // threads (0: no limit), from the first iteration on
 extern thread_local int poll_interval;
 extern thread_local int iteration_depth;
 extern thread_local int iteration_score[MAX_ITERATION + 2];

@@ -84,6 +84,18 @@ TEST(UciSearch, NodeLimitEndsTheSearchWithinAPollInterval) {
     EXPECT_LE(nodes, LIMIT + POLL_SLACK) << u.log();
 }
 
+// The node limit holds from the first iteration: with fourteen queens a side
+// that iteration alone would take minutes. The root's first legal move is
+// played when the limit falls before any iteration ends.
+TEST(UciSearch, NodeLimitHoldsInTheFirstIteration) {
+    UciSession u;
+    ASSERT_TRUE(u.ok) << u.log();
+    ASSERT_TRUE(u.exchange("position fen qqqqkqqq/qqqq1qqq/8/8/8/8/QQQQ1QQQ/QQQQKQQQ w - - 0 1\ngo nodes 5000\n",
+                           "bestmove"))
+        << u.log();
+    EXPECT_NE(u.lines.back(), "bestmove 0000") << u.log();
+}
+
 // The clock limits: the answer comes well inside the time given. The bounds
 // are loose; they catch a search that ignores the clock, not a slow one.
 struct ClockCase {
