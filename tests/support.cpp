@@ -32,6 +32,18 @@ void setup_or_fail(const char *fen) {
     ASSERT_EQ(set_up_new_game(fen), 1) << fen;
 }
 
+bool is_legal_now(const Move &m) {
+    Move list[MAX_MOVES];
+    const int count = generate_moves(list);
+    for (int i = 0; i < count; i++) {
+        if (list[i].from != m.from || list[i].to != m.to || list[i].type != m.type) continue;
+        if (!make_move(list[i])) return false;
+        unmake_move();
+        return true;
+    }
+    return false;
+}
+
 bool play_coordinates(const char *text) {
     if (strlen(text) < 4) return false;
     int from = square_from_text(text), to = square_from_text(text + 2);

@@ -24,6 +24,10 @@ void setup_or_fail(const char *fen);
 bool play_coordinates(const char *text);
 inline bool play_coordinates(const std::string &text) { return play_coordinates(text.c_str()); }
 
+// True when the move (squares and type) is a legal move of the position; the
+// position is left as it was.
+bool is_legal_now(const Move &m);
+
 struct RunResult {
     int status;            // exit status of the process
     std::string output;    // everything it wrote to standard output

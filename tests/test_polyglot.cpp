@@ -46,18 +46,6 @@ int load_bytes(const std::string &bytes, PolyglotBook &book) {
     return polyglot_book_from_bytes((const unsigned char *)bytes.data(), bytes.size(), book);
 }
 
-bool is_legal_here(const Move &m) {
-    Move list[MAX_MOVES];
-    int count = generate_moves(list);
-    for (int i = 0; i < count; i++) {
-        if (list[i].from != m.from || list[i].to != m.to || list[i].type != m.type) continue;
-        if (!make_move(list[i])) return false;
-        unmake_move();
-        return true;
-    }
-    return false;
-}
-
 int legal_move_count() {
     Move list[MAX_MOVES];
     int count = generate_moves(list), legal = 0;
@@ -201,7 +189,7 @@ TEST(PolyglotMove, DecodesIntoLegalMoves) {
         int found = polyglot_move(polyglot_code_of(c.field), &m);
         EXPECT_EQ(found ? move_text_of(m) : "", c.engine) << c.variant << " " << c.fen << " " << c.field;
         if (found) {
-            EXPECT_TRUE(is_legal_here(m)) << c.field;
+            EXPECT_TRUE(is_legal_now(m)) << c.field;
             // castling exactly when the king goes onto its own rook
             int target = square_from_text(c.field + 2);
             bool onto_rook = piece[target] == ROOK && colour[target] == side;
@@ -237,7 +225,7 @@ TEST(PolyglotMove, EveryFieldOnceEveryLegalMove) {
             if (!polyglot_move((uint16_t)code, &m)) continue;
             EXPECT_EQ(code & 0x8000, 0);
             EXPECT_LE(code >> 12 & 7, 4);
-            ASSERT_TRUE(is_legal_here(m)) << c.fen << " field " << code;
+            ASSERT_TRUE(is_legal_now(m)) << c.fen << " field " << code;
             std::string text = move_text_of(m) + (m.type == MOVE_CASTLE ? "c" : "");
             for (const std::string &s : seen) EXPECT_NE(s, text) << c.fen << ": two fields for " << text;
             seen.push_back(text);
@@ -421,7 +409,7 @@ TEST(PolyglotProbe, RandomFieldsPlayOnlyLegalMoves) {
         int found = probe_polyglot_book(&m);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), found ? "0 0 0 0 Book move\n" : "");
         if (!found) continue;
-        EXPECT_TRUE(is_legal_here(m)) << move_text_of(m);
+        EXPECT_TRUE(is_legal_now(m)) << move_text_of(m);
         played++;
     }
     EXPECT_EQ(played, 200);   // some legal move has a weight
@@ -506,7 +494,7 @@ TEST_F(DebianBook, RandomWalksPlayOnlyLegalMoves) {
             int choice = choose_polyglot_candidate(list, count, walk % 2 == 1, generator());
             probes++;
             if (choice < 0) break;
-            ASSERT_TRUE(is_legal_here(list[choice].move));
+            ASSERT_TRUE(is_legal_now(list[choice].move));
             ASSERT_EQ(make_move(list[choice].move), 1);
             book_plies++;
         }
@@ -549,7 +537,7 @@ TEST_F(DebianBook, Chess960WalksAreSilentOrLegal) {
             int count = polyglot_candidates(book, list);
             int choice = choose_polyglot_candidate(list, count, false, generator());
             if (choice >= 0) {
-                ASSERT_TRUE(is_legal_here(list[choice].move)) << fen;
+                ASSERT_TRUE(is_legal_now(list[choice].move)) << fen;
                 known++;
             } else {
                 silent++;

@@ -44,18 +44,6 @@ std::string square_name(int sq) { return std::string(1, char('a' + (sq & 7))) + 
 
 std::string move_name(const Move &m) { return square_name(m.from) + square_name(m.to); }
 
-bool is_legal_move(const Move &m) {
-    Move list[MAX_MOVES];
-    int n = generate_moves(list);
-    for (int i = 0; i < n; i++) {
-        if (list[i].from != m.from || list[i].to != m.to || list[i].type != m.type) continue;
-        if (!make_move(list[i])) return false;
-        unmake_move();
-        return true;
-    }
-    return false;
-}
-
 const HashEntry &slot() { return hash_table[hash_key % hash_entries]; }
 
 // A fixed-depth search as the driver's sd command asks for it.
@@ -418,7 +406,7 @@ TEST(RootSearch, FirstSixIterationsCompleteWhateverTheBudget) {
     Move m = root_search();
     testing::internal::GetCapturedStdout();
     EXPECT_GE(iteration_depth, 6);
-    EXPECT_TRUE(is_legal_move(m));
+    EXPECT_TRUE(is_legal_now(m));
 }
 
 TEST(RootSearch, OnlyMoveStopsAfterTheSixthIteration) {
@@ -448,7 +436,7 @@ TEST(RootSearch, ClockCapEndsTheSearchInsideTheTimeLeft) {
     Move m = root_search();
     testing::internal::GetCapturedStdout();
     int used = elapsed_ms();
-    EXPECT_TRUE(is_legal_move(m));
+    EXPECT_TRUE(is_legal_now(m));
     EXPECT_LT(used, 1000);
 
     // A clock at or below zero still gets a move: the first iteration completes.
@@ -457,7 +445,7 @@ TEST(RootSearch, ClockCapEndsTheSearchInsideTheTimeLeft) {
         testing::internal::CaptureStdout();
         m = root_search();
         testing::internal::GetCapturedStdout();
-        EXPECT_TRUE(is_legal_move(m)) << t;
+        EXPECT_TRUE(is_legal_now(m)) << t;
     }
     increment_ms = 0;
 }

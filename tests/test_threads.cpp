@@ -73,18 +73,6 @@ std::string move_text(const Move &m) {
                        char('8' - row_of(m.to))};
 }
 
-bool is_legal(const Move &m) {
-    Move list[MAX_MOVES];
-    const int count = generate_moves(list);
-    for (int i = 0; i < count; i++) {
-        if (!same_squares(list[i], m) || list[i].type != m.type) continue;
-        if (!make_move(list[i])) return false;
-        unmake_move();
-        return true;
-    }
-    return false;
-}
-
 int threads_of_process() {
     int n = 0;
     DIR *d = opendir("/proc/self/task");
@@ -99,7 +87,7 @@ int threads_of_process() {
 // pass it reported, and the node counts only grow.
 void expect_reported_move(const Searched &r, const char *what) {
     ASSERT_FALSE(r.lines.empty()) << what;
-    EXPECT_TRUE(is_legal(r.move)) << what;
+    EXPECT_TRUE(is_legal_now(r.move)) << what;
     EXPECT_EQ(r.lines.back()[4], move_text(r.move)) << what;
     for (size_t i = 1; i < r.lines.size(); i++)
         EXPECT_LE(std::stoll(r.lines[i - 1][3]), std::stoll(r.lines[i][3])) << what;
@@ -196,7 +184,7 @@ TEST(Threads, InputEndsPonderingAndAnalysisOfAllThreads) {
                 prepare(OPENING);
                 Searched r = search_for(mode, MAX_ITERATION);
                 if (stop_request != 1) return 10;
-                if (r.lines.empty() || !is_legal(r.move)) return 11;
+                if (r.lines.empty() || !is_legal_now(r.move)) return 11;
                 if (std::stoi(r.lines.back()[0]) >= 30) return 12;
                 char line[INPUT_LINE_SIZE];
                 if (!read_line(line, sizeof line) || std::string(line) != left) return 13;
