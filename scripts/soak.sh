@@ -1,22 +1,28 @@
 #!/usr/bin/env bash
-# A long unattended run of Kestrun under the real xboard GUI (headless), in
-# legs of scripts/match.sh against several Debian engines: games from book
-# openings and from setboard positions, a share of Chess960, pondering in
-# part, and a part with the sanitized engine. Reports the games, the results
-# by opponent and every fault match.sh found (illegal move, crash, sanitizer
-# report, time forfeit, unanswered ping, false result claim, missing game).
+# A long unattended run of Kestrun against several Debian engines, in legs:
+# under the real xboard GUI (headless) through scripts/match.sh, and over UCI
+# through scripts/uci-match.py, which keeps the clocks itself and sends them
+# with every go. Games from book openings and from setboard positions, a
+# share of Chess960, pondering in part, and a part with the sanitized engine.
+# Reports the games, the results by opponent, the lowest clock Kestrun had at
+# a move in each leg, and every fault the legs found (illegal move, crash,
+# sanitizer report or other output on stderr, time forfeit, no answer,
+# unanswered ping, false result claim, missing game).
 #
 #   scripts/soak.sh [--games N] [--parallel P] [--tc TIME] [--inc SECONDS] [--out DIR] [--seed N] [--legs A,B]
 #     --games N      games in all (default 200), shared among the legs below
 #     --legs A,B     only the legs named (their share of N games each)
-#     --parallel P   xboard instances side by side in each leg (default 4)
+#     --parallel P   games side by side in each leg (default 4)
 #     --tc, --inc    clock of every game (default 0:10 and 0.1, as match.sh)
 #     --out DIR      where each leg keeps its games and logs (default: a new temp dir)
 #
-# Legs, by share of the games:  fairymax from book 20%, phalanx pondering 15%,
-# sjaakii Chess960 15%, stockfish (polyglot) Chess960 5%, sjeng from setboard
-# positions 10%, hoichess from book 10%, stockfish from setboard positions 5%,
-# sanitized Kestrun against fairymax 10% and pondering against phalanx 10%.
+# Legs, by share of the games. Under xboard: fairymax from book 10%, phalanx
+# pondering 8%, sjaakii Chess960 7%, stockfish (polyglot) Chess960 3%, sjeng
+# from setboard positions 5%, hoichess from book 5%, stockfish from setboard
+# positions 2%, sanitized Kestrun against fairymax 5% and pondering against
+# phalanx 5%. Over UCI: stockfish at UCI_Elo 1500 12%, pondering at UCI_Elo
+# 2000 13%, stockfish at full strength pondering 12%, sanitized Kestrun
+# against stockfish at UCI_Elo 1500 8% and pondering 5%.
 # Exit status: 0 when Kestrun made no fault, 1 when it did, 2 when a leg could not run.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -38,7 +44,7 @@ while (($#)); do
     --out) out=$2; shift 2 ;;
     --seed) seed=$2; shift 2 ;;
     --legs) only=",$2,"; shift 2 ;;
-    -h|--help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "soak.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -60,17 +66,25 @@ while read -r fen; do
   (($(wc -l < "$fens") >= games)) && break
 done < "$top/tests/data/openings.fen"
 
-# name, percent of the games, engine build, match.sh options
+# UCI games are timed in seconds: 0:10 is 10, 1:30 is 90, 2 is 120.
+if [[ "$tc" == *:* ]]; then uci_tc=$((10#${tc%%:*} * 60 + 10#${tc#*:})); else uci_tc=$((tc * 60)); fi
+
+# name, percent of the games, engine build, runner (match.sh or uci-match.py), its options
 legs=(
-  "fairymax-book|20|$release|--opponent fairymax"
-  "phalanx-ponder|15|$release|--opponent phalanx --ponder"
-  "sjaakii-960|15|$release|--opponent sjaakii --variant fischerandom"
-  "stockfish-960|5|$release|--opponent stockfish --variant fischerandom"
-  "sjeng-setboard|10|$release|--opponent sjeng --fens $fens"
-  "hoichess-book|10|$release|--opponent hoichess"
-  "stockfish-setboard|5|$release|--opponent stockfish --fens $fens"
-  "sanitized-fairymax|10|$sanitize|--opponent fairymax"
-  "sanitized-phalanx-ponder|10|$sanitize|--opponent phalanx --ponder"
+  "fairymax-book|10|$release|match.sh|--opponent fairymax"
+  "phalanx-ponder|8|$release|match.sh|--opponent phalanx --ponder"
+  "sjaakii-960|7|$release|match.sh|--opponent sjaakii --variant fischerandom"
+  "stockfish-960|3|$release|match.sh|--opponent stockfish --variant fischerandom"
+  "sjeng-setboard|5|$release|match.sh|--opponent sjeng --fens $fens"
+  "hoichess-book|5|$release|match.sh|--opponent hoichess"
+  "stockfish-setboard|2|$release|match.sh|--opponent stockfish --fens $fens"
+  "sanitized-fairymax|5|$sanitize|match.sh|--opponent fairymax"
+  "sanitized-phalanx-ponder|5|$sanitize|match.sh|--opponent phalanx --ponder"
+  "uci-stockfish-1500|12|$release|uci-match.py|--elo 1500"
+  "uci-stockfish-2000-ponder|13|$release|uci-match.py|--elo 2000 --ponder"
+  "uci-stockfish-ponder|12|$release|uci-match.py|--ponder"
+  "uci-sanitized-stockfish-1500|8|$sanitize|uci-match.py|--elo 1500"
+  "uci-sanitized-stockfish-1500-ponder|5|$sanitize|uci-match.py|--elo 1500 --ponder"
 )
 
 echo "Soak: $games games, $tc + $inc s, $parallel at a time; logs in $out"
@@ -78,13 +92,15 @@ total=0 faults=0 failed_legs=0
 summary="$out/summary.txt"
 : > "$summary"
 for leg in "${legs[@]}"; do
-  IFS='|' read -r name share build options <<<"$leg"
+  IFS='|' read -r name share build runner options <<<"$leg"
   [[ -z "$only" || "$only" == *",$name,"* ]] || continue
   n=$((games * share / 100))
   ((n >= 2)) || n=2
   total=$((total + n))
+  clock=(--tc "$tc" --inc "$inc")
+  [[ "$runner" == uci-match.py ]] && clock=(--tc "$uci_tc" --inc "$inc")
   # shellcheck disable=SC2086   # the options are words by design
-  "$top/scripts/match.sh" $options --games "$n" --parallel "$parallel" --tc "$tc" --inc "$inc" \
+  "$top/scripts/$runner" $options --games "$n" --parallel "$parallel" "${clock[@]}" \
     --engine "$build/kestrun" --seed "$((seed + total))" --out "$out/$name" > "$out/$name.log" 2>&1
   status=$?
   score=$(grep '^Score of' "$out/$name.log" | tail -n 1)
@@ -95,7 +111,9 @@ for leg in "${legs[@]}"; do
     continue
   fi
   faults=$((faults + leg_faults))
-  printf '%-26s %s; faults %s\n' "$name" "${score#Score of }" "$leg_faults" | tee -a "$summary"
+  lowest=$(grep -o '^Lowest clock of Kestrun at a move: [-0-9.]* s' "$out/$name.log" | grep -o '[-0-9.]* s$')
+  printf '%-36s %s; faults %s; lowest clock at a move %s\n' "$name" "${score#Score of }" "$leg_faults" \
+    "${lowest:-unknown}" | tee -a "$summary"
   grep -E '^(FAULT|opponent fault)' "$out/$name.log" | sed 's/^/    /' | tee -a "$summary"
 done
 echo "games planned $total; Kestrun faults: $faults; legs that could not run: $failed_legs" | tee -a "$summary"
