@@ -6,7 +6,6 @@
 constexpr int SETTING_WORD_SIZE = 256;
 constexpr int DEFAULT_HASH_MB = 32;
 constexpr int DEFAULT_ECACHE_MB = 4;
-constexpr int MAX_TABLE_MB = 4095;     // entry counts are computed in 32 bits
 
 extern char ownbook[SETTING_WORD_SIZE];
 extern int own_book;

@@ -1,12 +1,10 @@
 #include "eval/evaluate.h"
 
 #include "board/position.h"
+#include "eval/cache.h"
 #include "eval/king_attack.h"
 #include "eval/material.h"
 #include "eval/pieces.h"
-
-thread_local EvalCacheEntry *eval_cache;   // each search thread's own; the main thread's is allocated at start-up and zeroed by every new game
-uint32_t ecache_entries;        // number of entries of eval_cache
 
 thread_local int total_material;             // both sides' piece and pawn material
 thread_local int root_white_piece_material, root_black_piece_material;   // material at the root of the search

@@ -1,16 +1,7 @@
-// Static evaluation and its cache.
+// Static evaluation (its cache is eval/cache.h).
 #pragma once
 
 #include <cstdint>
-
-struct EvalCacheEntry {
-    uint64_t key;     // full hash_key of the position
-    int32_t score;    // what evaluate returned, side-to-move relative, tempo included
-};
-static_assert(sizeof(EvalCacheEntry) == 16, "an evaluation cache entry is 16 bytes");
-
-extern thread_local EvalCacheEntry *eval_cache;   // each search thread has its own
-extern uint32_t ecache_entries;
 
 extern thread_local int total_material;
 extern thread_local int root_white_piece_material, root_black_piece_material;

@@ -10,9 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "eval/evaluate.h"
+#include "eval/cache.h"
 #include "search/threads.h"
-#include "search/tt.h"
 
 constexpr int CONFIG_LINE_SIZE = 256;
 constexpr int MAX_EGBB_CACHE_MB = 2047;   // the library takes the size in bytes as a 32-bit int
@@ -182,45 +181,3 @@ void read_arguments(int argc, char **argv) {
 
 void update_own_book() { own_book = strcmp(ownbook, "on") == 0 ? 1 : 0; }
 
-// Entries of a table of that many megabytes, counted in 32 bits.
-static uint32_t entries_in(int megabytes, size_t entry_size) {
-    constexpr uint32_t BYTES_PER_MEGABYTE = 1048576u;
-    return uint32_t(megabytes) * BYTES_PER_MEGABYTE / uint32_t(entry_size);
-}
-
-int allocate_tables(int hash_megabytes, int ecache_megabytes) {
-    free_tables();
-    uint32_t hash_count = entries_in(hash_megabytes, sizeof(HashEntry));
-    uint32_t ecache_count = entries_in(ecache_megabytes, sizeof(EvalCacheEntry));
-    if (hash_count == 0 || ecache_count == 0) return 0;
-    hash_table = static_cast<HashEntry *>(malloc(size_t(hash_count) * sizeof(HashEntry)));
-    eval_cache = static_cast<EvalCacheEntry *>(malloc(size_t(ecache_count) * sizeof(EvalCacheEntry)));
-    if (!hash_table || !eval_cache) {
-        free_tables();
-        return 0;
-    }
-    hash_entries = hash_count;
-    ecache_entries = ecache_count;
-    return 1;
-}
-
-void free_tables() {
-    free(hash_table);
-    free(eval_cache);
-    hash_table = nullptr;
-    eval_cache = nullptr;
-    hash_entries = 0;
-    ecache_entries = 0;
-}
-
-int resize_hash_table(int megabytes) {
-    uint32_t count = entries_in(megabytes, sizeof(HashEntry));
-    if (count == 0) return 0;
-    // the new table first: when it cannot be had the old one stays in use
-    HashEntry *table = static_cast<HashEntry *>(calloc(size_t(count), sizeof(HashEntry)));
-    if (!table) return 0;
-    free(hash_table);
-    hash_table = table;
-    hash_entries = count;
-    return 1;
-}

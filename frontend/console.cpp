@@ -7,6 +7,7 @@
 #include "board/perft.h"
 #include "book/load.h"
 #include "book/polyglot.h"
+#include "eval/cache.h"
 #include "frontend/bench.h"
 #include "frontend/config.h"
 #include "frontend/game.h"
@@ -14,6 +15,7 @@
 #include "frontend/uci.h"
 #include "frontend/xboard.h"
 #include "search/threads.h"
+#include "search/tt.h"
 
 void print_banner() {
     printf("%s is a chess engine with xboard protocol.\n", ENGINE_NAME);
@@ -26,8 +28,9 @@ void release_all() {
     unload_bitbases();
     free_rebel_book();
     free_polyglot_book(polyglot_book);
-    set_search_threads(1);   // the helpers' caches go with them
-    free_tables();
+    set_search_threads(1);
+    tt_free();
+    ecache_free();
 }
 
 namespace {

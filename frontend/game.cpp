@@ -1,18 +1,16 @@
 #include "frontend/game.h"
 
-#include <cstring>
-
 #include "board/fen.h"
 #include "board/position.h"
 #include "book/probe.h"
-#include "eval/evaluate.h"
+#include "eval/cache.h"
 #include "frontend/game_end.h"
 #include "frontend/xboard.h"
 #include "search/tt.h"
 
 void clear_tables() {
     tt_clear();
-    if (eval_cache) memset(eval_cache, 0, size_t(ecache_entries) * sizeof(EvalCacheEntry));
+    ecache_clear();
 }
 
 void new_game() {

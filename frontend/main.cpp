@@ -1,17 +1,19 @@
 #include <cstdio>
 
 #include "board/position.h"
+#include "eval/cache.h"
 #include "frontend/config.h"
 #include "frontend/console.h"
 #include "frontend/game_end.h"
 #include "search/threads.h"
+#include "search/tt.h"
 
 int main(int argc, char **argv) {
     print_banner();
     read_config_file();
     read_arguments(argc, argv);
     update_own_book();
-    if (!allocate_tables(hash_mb, ecache_mb) || !set_search_threads(search_threads)) {
+    if (!tt_resize(hash_mb) || !ecache_resize(ecache_mb) || !set_search_threads(search_threads)) {
         printf("Out of memory allocating hash or evalcache.\n");
         return 1;
     }

@@ -19,6 +19,7 @@
 #include "book/load.h"
 #include "book/polyglot.h"
 #include "book/probe.h"
+#include "eval/cache.h"
 #include "frontend/config.h"
 #include "frontend/console.h"
 #include "frontend/game.h"
@@ -393,7 +394,7 @@ void set_hash(const char *value) {
                     hash_mb);
         return;
     }
-    if (!resize_hash_table(int(mb))) {
+    if (!tt_resize(int(mb))) {
         info_string("Hash %d: not enough memory; keeping %d", int(mb), hash_mb);
         return;
     }

@@ -2,12 +2,11 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-#include "eval/evaluate.h"
+#include "eval/cache.h"
 #include "search/timecontrol.h"
 
 thread_local int thread_index = MAIN_THREAD;
@@ -31,11 +30,9 @@ void (*helper_work)();
 
 std::atomic<int> search_ending{0};                    // set by the main thread when its search ends
 std::atomic<int64_t> helper_nodes[MAX_THREADS];       // node counts as the helpers last published them
-EvalCacheEntry *helper_cache[MAX_THREADS];            // each helper's evaluation cache
 
 void helper_loop(int index, uint64_t seen) {
     thread_index = index;
-    eval_cache = helper_cache[index];
     std::unique_lock<std::mutex> lock(pool_mutex);
     for (;;) {
         wake_helpers.wait(lock, [&] { return index >= leave_from || search_generation != seen; });
@@ -43,6 +40,7 @@ void helper_loop(int index, uint64_t seen) {
         seen = search_generation;
         void (*work)() = helper_work;
         lock.unlock();
+        ecache_use(index);
         work();
         helper_nodes[index].store(node_count, std::memory_order_relaxed);
         lock.lock();
@@ -64,27 +62,16 @@ int set_search_threads(int n) {
             leave_from = wanted + 1;
         }
         wake_helpers.notify_all();
-        for (int i = wanted + 1; i <= helper_count; i++) {
-            pool[size_t(i - 1)].join();
-            free(helper_cache[i]);
-            helper_cache[i] = nullptr;
-        }
+        for (int i = wanted + 1; i <= helper_count; i++) pool[size_t(i - 1)].join();
         pool.resize(size_t(wanted));
+        ecache_set_threads(n);
         std::lock_guard<std::mutex> lock(pool_mutex);
         helper_count = wanted;
         leave_from = MAX_THREADS;
         return 1;
     }
     // every cache first, so that a failure leaves the pool as it was
-    for (int i = helper_count + 1; i <= wanted; i++) {
-        helper_cache[i] = static_cast<EvalCacheEntry *>(calloc(ecache_entries, sizeof(EvalCacheEntry)));
-        if (helper_cache[i]) continue;
-        for (int j = helper_count + 1; j <= i; j++) {
-            free(helper_cache[j]);
-            helper_cache[j] = nullptr;
-        }
-        return 0;
-    }
+    if (!ecache_set_threads(n)) return 0;
     std::lock_guard<std::mutex> lock(pool_mutex);
     for (int i = helper_count + 1; i <= wanted; i++) pool.emplace_back(helper_loop, i, search_generation);
     helper_count = wanted;

@@ -1,8 +1,10 @@
 #include "search/tt.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "bitbases/scores.h"
+#include "eval/cache.h"
 
 // A mate the search found and a win the bitbases know both count plies from
 // the root, and the table keeps both as the distance from the node, so that
@@ -12,7 +14,7 @@
 static_assert(BITBASE_WIN_SCORE < MATE_BOUND, "table wins lie below the mate scores");
 static bool counts_plies(int score) { return score >= BITBASE_WIN_BOUND || score <= -BITBASE_WIN_BOUND; }
 
-HashEntry *hash_table;      // allocated at start-up, zeroed by every new game; shared by all search threads
+HashEntry *hash_table;      // shared by all search threads
 uint32_t hash_entries;      // number of entries of hash_table
 thread_local int null_depth;   // depth of the last null-move or verification search started
 
@@ -38,8 +40,26 @@ template <class T> static inline void put(T &field, T value) { __atomic_store_n(
 
 static HashEntry &entry_of_position() { return hash_table[hash_key % hash_entries]; }
 
+int tt_resize(int megabytes) {
+    if (megabytes < 1 || megabytes > MAX_TABLE_MB) return 0;
+    const uint32_t count = table_entries(megabytes, sizeof(HashEntry));
+    // the new table first: when it cannot be had the old one stays in use
+    HashEntry *table = static_cast<HashEntry *>(calloc(size_t(count), sizeof(HashEntry)));
+    if (!table) return 0;
+    free(hash_table);
+    hash_table = table;
+    hash_entries = count;
+    return 1;
+}
+
 void tt_clear() {
     if (hash_table) memset(hash_table, 0, size_t(hash_entries) * sizeof(HashEntry));
+}
+
+void tt_free() {
+    free(hash_table);
+    hash_table = nullptr;
+    hash_entries = 0;
 }
 
 void tt_store(int flag, int depth, int score, Move move) {

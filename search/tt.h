@@ -36,5 +36,11 @@ extern thread_local int null_depth;
 uint32_t hash_entry_check(uint64_t key, int flag, int depth, int score, const Move &move);
 
 void tt_store(int flag, int depth, int score, Move move);
-void tt_clear();   // every entry empty
+
+// The table's life, between searches: an empty table of that many megabytes
+// (1 .. MAX_TABLE_MB) in place of the old one, 0 when the memory cannot be
+// had and then the old table stays as it was; every entry empty; given back.
+int tt_resize(int megabytes);
+void tt_clear();
+void tt_free();
 int tt_probe(int depth, int beta, int &flag, Move &move, int &null_ok);

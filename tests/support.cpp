@@ -16,15 +16,17 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "eval/cache.h"
 #include "frontend/config.h"
 #include "frontend/game.h"
+#include "search/tt.h"
 
 void engine_init() {
     static bool done = false;
     if (done) return;
     done = true;
     fill_key_tables();
-    if (!allocate_tables(1, 1)) abort();
+    if (!tt_resize(1) || !ecache_resize(1)) abort();
 }
 
 void setup_or_fail(const char *fen) {
@@ -175,20 +177,21 @@ std::vector<std::string> split_lines(const std::string &text) {
 
 #include <cstring>
 
-#include "eval/evaluate.h"
-#include "search/tt.h"
+static bool all_zero(const void *table, size_t bytes) {
+    const unsigned char *b = static_cast<const unsigned char *>(table);
+    for (size_t i = 0; i < bytes; i++)
+        if (b[i]) return false;
+    return true;
+}
 
 void poison_tables_for_test() {
     memset(hash_table, 0xAB, size_t(hash_entries) * sizeof(HashEntry));
-    memset(eval_cache, 0xCD, size_t(ecache_entries) * sizeof(EvalCacheEntry));
+    for (int i = 0; EvalCacheEntry *t = ecache_table(i); i++) memset(t, 0xCD, size_t(ecache_entries) * sizeof(EvalCacheEntry));
 }
 
 bool tables_are_zero_for_test() {
-    const unsigned char *h = reinterpret_cast<const unsigned char *>(hash_table);
-    for (size_t i = 0; i < size_t(hash_entries) * sizeof(HashEntry); i++)
-        if (h[i]) return false;
-    const unsigned char *e = reinterpret_cast<const unsigned char *>(eval_cache);
-    for (size_t i = 0; i < size_t(ecache_entries) * sizeof(EvalCacheEntry); i++)
-        if (e[i]) return false;
+    if (!all_zero(hash_table, size_t(hash_entries) * sizeof(HashEntry))) return false;
+    for (int i = 0; const EvalCacheEntry *t = ecache_table(i); i++)
+        if (!all_zero(t, size_t(ecache_entries) * sizeof(EvalCacheEntry))) return false;
     return true;
 }

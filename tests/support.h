@@ -63,7 +63,8 @@ std::vector<std::string> split_lines(const std::string &text);
 #define SKIP_WITHOUT_BITBASE_LIBRARY() GTEST_SKIP() << "the bitbase library was not built (no Gaviota library)"
 #endif
 
-// Fill both tables with garbage / check that every byte is zero.
+// Fill the transposition table and every thread's evaluation cache with
+// garbage / check that every byte of them is zero.
 void poison_tables_for_test();
 bool tables_are_zero_for_test();
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "eval/evaluate.h"
+#include "eval/cache.h"
 #include "frontend/config.h"
 #include "search/tt.h"
 #include "support.h"
@@ -177,11 +177,19 @@ TEST(Config, EntryCountsFollowTheSizes) {
     };
     const Case cases[] = {{32, 4, 838860, 262144}, {64, 4, 1677721, 262144}, {128, 1, 3355443, 65536}};
     for (const Case &c : cases) {
-        ASSERT_EQ(allocate_tables(c.hash, c.ecache), 1);
+        ASSERT_EQ(tt_resize(c.hash), 1);
+        ASSERT_EQ(ecache_resize(c.ecache), 1);
         EXPECT_EQ(hash_entries, c.hash_count);
         EXPECT_EQ(ecache_entries, c.ecache_count);
     }
-    free_tables();
+    for (int refused : {0, -1, MAX_TABLE_MB + 1}) {
+        EXPECT_EQ(tt_resize(refused), 0) << refused;
+        EXPECT_EQ(ecache_resize(refused), 0) << refused;
+        EXPECT_EQ(hash_entries, 3355443u);
+        EXPECT_EQ(ecache_entries, 65536u);
+    }
+    tt_free();
+    ecache_free();
 }
 
 TEST(Config, ArgumentsWinOverTheFileAndOnlyExactOnEnablesTheBook) {

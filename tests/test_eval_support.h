@@ -10,6 +10,7 @@
 
 #include "board/fen.h"
 #include "board/position.h"
+#include "eval/cache.h"
 #include "eval/evaluate.h"
 #include "frontend/game.h"
 #include "search/tt.h"

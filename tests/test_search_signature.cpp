@@ -10,10 +10,12 @@
 
 #include "board/fen.h"
 #include "board/position.h"
+#include "eval/cache.h"
 #include "frontend/config.h"
 #include "frontend/game.h"
 #include "search/root.h"
 #include "search/timecontrol.h"
+#include "search/tt.h"
 #include "support.h"
 
 namespace {
@@ -22,7 +24,8 @@ const char *const SIGNATURE_FILE = "tests/data/search_signature.txt";
 
 TEST(SearchSignature, NodeCountsOfFixedDepthSearches) {
     engine_init();
-    ASSERT_EQ(allocate_tables(DEFAULT_HASH_MB, DEFAULT_ECACHE_MB), 1);
+    ASSERT_EQ(tt_resize(DEFAULT_HASH_MB), 1);
+    ASSERT_EQ(ecache_resize(DEFAULT_ECACHE_MB), 1);
     std::ifstream in = open_data_file(SIGNATURE_FILE);
     ASSERT_TRUE(in) << SIGNATURE_FILE;
     std::string line;
@@ -57,7 +60,8 @@ TEST(SearchSignature, NodeCountsOfFixedDepthSearches) {
     }
     EXPECT_GE(searched, 4);
     EXPECT_EQ(total, expected_total) << "the counts of this build, for the file:\n" << actual_file;
-    allocate_tables(1, 1);
+    tt_resize(1);
+    ecache_resize(1);
 }
 
 }  // namespace

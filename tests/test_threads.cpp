@@ -14,6 +14,8 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "eval/cache.h"
+#include "frontend/game.h"
 #include "frontend/input.h"
 #include "search/ordering.h"
 #include "search/root.h"
@@ -193,6 +195,45 @@ TEST(Threads, InputEndsPonderingAndAnalysisOfAllThreads) {
             300, c.input);
         EXPECT_EQ(rc, 0) << c.mode;
     }
+}
+
+bool table_is_empty(int index) {
+    const EvalCacheEntry *t = ecache_table(index);
+    for (uint32_t i = 0; i < ecache_entries; i++)
+        if (t[i].key || t[i].score) return false;
+    return true;
+}
+
+// Each thread evaluates into a cache of its own, and whoever clears the
+// caches (Clear Hash, a new game) or gives them a new size does it for all.
+TEST(Threads, EveryThreadsCacheIsClearedAndResized) {
+    Helpers helpers(THREADS);
+    auto search_fills_every_cache = [](const char *what) {
+        prepare(OPENING);
+        expect_reported_move(search_for(THINK, 6), what);
+        for (int i = 0; i < THREADS; i++) EXPECT_FALSE(table_is_empty(i)) << what << ", thread " << i;
+        EXPECT_EQ(ecache_table(THREADS), nullptr);
+    };
+    search_fills_every_cache("first search");
+    clear_tables();
+    for (int i = 0; i < THREADS; i++) EXPECT_TRUE(table_is_empty(i)) << "cleared, thread " << i;
+
+    search_fills_every_cache("after clearing");
+    ASSERT_EQ(set_up_new_game(OPENING), 1);
+    for (int i = 0; i < THREADS; i++) EXPECT_TRUE(table_is_empty(i)) << "new game, thread " << i;
+
+    // the helpers take the new tables, not the ones given back
+    const uint32_t entries = ecache_entries;
+    ASSERT_EQ(ecache_resize(2), 1);
+    EXPECT_EQ(ecache_entries, 2 * entries);
+    search_fills_every_cache("after resizing");
+    ASSERT_EQ(ecache_resize(1), 1);
+
+    // a helper that leaves takes its table with it, one that comes gets an empty one
+    EXPECT_EQ(set_search_threads(2), 1);
+    EXPECT_EQ(ecache_table(2), nullptr);
+    EXPECT_EQ(set_search_threads(THREADS), 1);
+    for (int i = 2; i < THREADS; i++) EXPECT_TRUE(table_is_empty(i)) << "new helper " << i;
 }
 
 // Threads hammering one table index with stores and probes of their own

@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "board/position.h"
+#include "eval/cache.h"
 #include "frontend/config.h"
+#include "search/tt.h"
 #include "tools/tool.h"
 
 namespace {
@@ -39,7 +41,7 @@ int main(int argc, char **argv) {
     argc = rest + 1;
     if (argc < 2) return usage();
     fill_key_tables();
-    if (!allocate_tables(1, 1)) {
+    if (!tt_resize(1) || !ecache_resize(1)) {
         fprintf(stderr, "Out of memory allocating hash or evalcache.\n");
         return 1;
     }

@@ -5,12 +5,14 @@
 
 #include "board/fen.h"
 #include "board/position.h"
+#include "eval/cache.h"
 #include "frontend/bench.h"
 #include "frontend/config.h"
 #include "frontend/game.h"
 #include "search/root.h"
 #include "search/threads.h"
 #include "search/timecontrol.h"
+#include "search/tt.h"
 #include "tools/tool.h"
 
 constexpr int EXIT_USAGE = 2;
@@ -73,7 +75,7 @@ int tool_search(int argc, char **argv) {
                 MAX_ITERATION, MAX_THREADS);
         return EXIT_USAGE;
     }
-    if (!allocate_tables(DEFAULT_HASH_MB, DEFAULT_ECACHE_MB) || !set_search_threads(threads)) {
+    if (!tt_resize(DEFAULT_HASH_MB) || !ecache_resize(DEFAULT_ECACHE_MB) || !set_search_threads(threads)) {
         fprintf(stderr, "Out of memory allocating hash or evalcache.\n");
         return 1;
     }

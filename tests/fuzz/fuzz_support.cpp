@@ -4,7 +4,8 @@
 #include <cstdlib>
 
 #include "board/position.h"
-#include "frontend/config.h"
+#include "eval/cache.h"
+#include "search/tt.h"
 #include "tests/fuzz/fuzz_targets.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -28,7 +29,7 @@ void fuzz_init() {
     done = true;
     fill_key_tables();
     fill_distance_table();
-    fuzz_check(allocate_tables(FUZZ_TABLE_MB, FUZZ_TABLE_MB) == 1, "tables allocated");
+    fuzz_check(tt_resize(FUZZ_TABLE_MB) == 1 && ecache_resize(FUZZ_TABLE_MB) == 1, "tables allocated");
 }
 
 std::string fuzz_text(const uint8_t *data, size_t size) {

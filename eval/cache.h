@@ -1,0 +1,49 @@
+// The evaluation cache: one table per search thread, all of one size, owned
+// here from allocation to release.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct EvalCacheEntry {
+    uint64_t key;     // full hash_key of the position
+    int32_t score;    // what evaluate returned, side-to-move relative, tempo included
+};
+static_assert(sizeof(EvalCacheEntry) == 16, "an evaluation cache entry is 16 bytes");
+
+// The table the calling thread evaluates with, and the entries of each table.
+extern thread_local EvalCacheEntry *eval_cache;
+extern uint32_t ecache_entries;
+
+constexpr int MAX_TABLE_MB = 4095;     // entry counts are computed in 32 bits
+
+// Entries of a table of that many megabytes (1 .. MAX_TABLE_MB).
+inline uint32_t table_entries(int megabytes, size_t entry_size) {
+    constexpr uint32_t BYTES_PER_MEGABYTE = 1048576u;
+    return uint32_t(megabytes) * BYTES_PER_MEGABYTE / uint32_t(entry_size);
+}
+
+// These run on the main thread between searches. The main thread's table is
+// number 0 and a helper's is its thread index.
+
+// Gives every thread's table the new size, all of them empty; 0 when the
+// memory cannot be had, and then the old tables stay as they were. The
+// first call makes the main thread's table.
+int ecache_resize(int megabytes);
+
+// Keeps tables for threads 0 .. n - 1, each new one empty and as large as
+// the main thread's; 0 when the memory cannot be had (nothing changes then).
+int ecache_set_threads(int n);
+
+// Empties every thread's table.
+void ecache_clear();
+
+// Releases every table.
+void ecache_free();
+
+// The calling thread evaluates with table number index from now on (a helper
+// calls it at the start of each search: the tables may have been replaced).
+void ecache_use(int index);
+
+// Table number index, null when there is none (for the tests).
+EvalCacheEntry *ecache_table(int index);
