@@ -10,7 +10,6 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/settings.h"
-#include "book/probe.h"
 
 PolyglotBook polyglot_book;   // entries sorted by key; empty when no Polyglot book is in use
 
@@ -292,6 +291,5 @@ int probe_polyglot_book(Move *move) {
     int choice = choose_polyglot_candidate(list, count, polyglot_heaviest(), polyglot_random());
     if (choice < 0) return 0;
     *move = list[choice].move;
-    announce_book_move(*move);
     return 1;
 }

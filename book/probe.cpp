@@ -1,13 +1,11 @@
 #include "book/probe.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "book/load.h"
-#include "book/polyglot.h"
 
 int book_miss_count;   // consecutive probes that found no candidate; reset by every new game
 unsigned char book_board[BOOK_BOARD_SIZE];   // book codes by book index; kept between probes
@@ -66,15 +64,9 @@ bool at_end(const unsigned char *buffer, long size, bool tournament, long p) {
     return tournament && p + 2 < size && buffer[p + 1] == BOOK_END_BYTE && buffer[p + 2] == BOOK_END_BYTE;
 }
 
-void say_book_move(const Move &) {
-    printf("0 0 0 0 Book move\n");
-    fflush(stdout);
-}
-
 }  // namespace
 
 int (*book_random)() = platform_draw;
-void (*announce_book_move)(const Move &move) = say_book_move;
 
 void scan_book_lines(const unsigned char *buffer, long size, bool tournament, BookLineVisitor visit,
                      void *context) {
@@ -224,13 +216,5 @@ int probe_rebel_book(Move *move) {
     }
     int choice = choose_book_candidate(candidates.count, draw);
     book_miss_count = 0;
-    if (!book_candidate_move(candidates.move[choice], move)) return 0;
-    announce_book_move(*move);
-    return 1;
+    return book_candidate_move(candidates.move[choice], move);
 }
-
-// The Rebel book is asked first, exactly as it is without a Polyglot book, so
-// that a setup with a Rebel book keeps every one of its choices (and its count
-// of misses); the Polyglot book answers where the Rebel book has nothing,
-// which in practice carries the game further along the main lines.
-int probe_own_books(Move *move) { return probe_rebel_book(move) || probe_polyglot_book(move); }

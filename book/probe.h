@@ -20,11 +20,6 @@ extern unsigned char book_board[BOOK_BOARD_SIZE];   // the probe's board in the 
 // by the loader. Tests put a fixed draw here.
 extern int (*book_random)();
 
-// Makes a book move found known before it is returned. By default the line
-// "0 0 0 0 Book move" (a thinking line of zeros), flushed; a protocol driver
-// with another way of saying it puts its own function here.
-extern void (*announce_book_move)(const Move &move);
-
 struct BookRecord {
     unsigned char byte0;   // from square and the tree bits
     unsigned char byte1;   // to square and the selectable bits
@@ -70,10 +65,7 @@ int choose_book_candidate(int count, int draw);
 // and is legal.
 int book_candidate_move(const BookCandidate &candidate, Move *move);
 
-// The book move of the current position from the engine's own books: the
-// Rebel book's when it has one, else the Polyglot book's.
-int probe_own_books(Move *move);
-
 // Looks the current position up in the loaded book. Returns 1 and the move
-// (one of the generated moves, already checked legal) when the book has one.
+// (one of the generated moves, already checked legal) when the book has one
+// (probe_own_books announces it).
 int probe_rebel_book(Move *move);

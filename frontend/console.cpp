@@ -5,8 +5,7 @@
 
 #include "bitbases/egbb.h"
 #include "board/perft.h"
-#include "book/load.h"
-#include "book/polyglot.h"
+#include "book/book.h"
 #include "eval/cache.h"
 #include "frontend/bench.h"
 #include "frontend/config.h"
@@ -26,8 +25,7 @@ void print_banner() {
 
 void release_all() {
     unload_bitbases();
-    free_rebel_book();
-    free_polyglot_book(polyglot_book);
+    free_own_books();
     set_search_threads(1);
     tt_free();
     ecache_free();

@@ -2,7 +2,7 @@
 
 #include "board/fen.h"
 #include "board/position.h"
-#include "book/probe.h"
+#include "book/book.h"
 #include "eval/cache.h"
 #include "frontend/game_end.h"
 #include "frontend/xboard.h"
@@ -15,7 +15,7 @@ void clear_tables() {
 
 void new_game() {
     computer_side = EMPTY;
-    book_miss_count = 0;
+    new_book_game();
     ponder_pending = 0;
     game_over = 0;
     clear_tables();

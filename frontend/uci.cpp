@@ -16,9 +16,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/settings.h"
-#include "book/load.h"
-#include "book/polyglot.h"
-#include "book/probe.h"
+#include "book/book.h"
 #include "eval/cache.h"
 #include "frontend/config.h"
 #include "frontend/console.h"
@@ -224,19 +222,6 @@ void as_info_strings(void (*work)()) {
     fclose(capture);
 }
 
-// The own books: the Rebel book and the Polyglot book that the settings name.
-void load_books() {
-    load_rebel_book();
-    load_polyglot_book(polyglot_book_name);
-}
-
-void free_books() {
-    free_rebel_book();
-    free_polyglot_book(polyglot_book);
-}
-
-void load_named_polyglot_book() { load_polyglot_book(polyglot_book_name); }
-
 // ---- lines and words ----
 
 int split_words(char *line, char **words) {
@@ -424,8 +409,8 @@ void set_own_book(const char *value) {
     }
     snprintf(ownbook, sizeof ownbook, "%s", on ? "on" : "off");
     update_own_book();
-    free_books();
-    if (own_book) as_info_strings(load_books);
+    free_own_books();
+    if (own_book) as_info_strings(load_own_books);
 }
 
 void set_chess960(const char *value) {
@@ -442,8 +427,7 @@ constexpr const char *EMPTY_TEXT = "<empty>";
 
 void set_book_file(const char *value) {
     snprintf(polyglot_book_name, sizeof polyglot_book_name, "%s", strcmp(value, EMPTY_TEXT) == 0 ? "" : value);
-    free_polyglot_book(polyglot_book);
-    if (own_book) as_info_strings(load_named_polyglot_book);
+    as_info_strings(reload_polyglot_book);
 }
 
 void set_move_overhead(const char *value) {
@@ -808,7 +792,7 @@ void run_uci() {
     char none[1] = "";
     char *no_words[1] = {none};
     on_uci(no_words, 0);
-    if (own_book) as_info_strings(load_books);
+    if (own_book) as_info_strings(load_own_books);
     as_info_strings(load_bitbases);
 
     static char line[UCI_LINE_SIZE];

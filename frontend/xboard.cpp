@@ -9,8 +9,7 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "book/load.h"
-#include "book/polyglot.h"
+#include "book/book.h"
 #include "frontend/config.h"
 #include "frontend/console.h"
 #include "frontend/game.h"
@@ -590,10 +589,7 @@ void run_xboard() {
     snprintf(position_text, sizeof position_text, "%s", START_POSITION);
     set_up_new_game(position_text);
     input_stops_search = xboard_input_stops_search;
-    if (own_book) {
-        load_rebel_book();
-        load_polyglot_book(polyglot_book_name);
-    }
+    load_own_books();
     load_bitbases();
     analyzing = false;
     analysis_pending = false;

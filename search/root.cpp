@@ -6,7 +6,7 @@
 #include "bitbases/scores.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "book/probe.h"
+#include "book/book.h"
 #include "eval/evaluate.h"
 #include "search/ordering.h"
 #include "search/quiesce.h"

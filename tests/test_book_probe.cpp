@@ -8,6 +8,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "book/book.h"
 #include "book/load.h"
 #include "book/probe.h"
 #include "search/root.h"
@@ -44,7 +45,7 @@ std::string text_of(const Move &m) {
 std::string probe(std::string *output = nullptr) {
     Move m = no_move;
     testing::internal::CaptureStdout();
-    int found = probe_rebel_book(&m);
+    int found = probe_own_books(&m);
     std::string out = testing::internal::GetCapturedStdout();
     if (output) *output = out;
     EXPECT_EQ(out, found ? "0 0 0 0 Book move\n" : "");

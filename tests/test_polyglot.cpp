@@ -13,6 +13,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "book/book.h"
 #include "book/polyglot.h"
 #include "frontend/config.h"
 #include "support.h"
@@ -406,7 +407,7 @@ TEST(PolyglotProbe, RandomFieldsPlayOnlyLegalMoves) {
     for (int i = 0; i < 200; i++) {
         Move m = no_move;
         testing::internal::CaptureStdout();
-        int found = probe_polyglot_book(&m);
+        int found = probe_own_books(&m);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), found ? "0 0 0 0 Book move\n" : "");
         if (!found) continue;
         EXPECT_TRUE(is_legal_now(m)) << move_text_of(m);

@@ -1,0 +1,43 @@
+#include "book/book.h"
+
+#include <cstdio>
+
+#include "board/settings.h"
+#include "book/load.h"
+#include "book/polyglot.h"
+#include "book/probe.h"
+
+static void say_book_move(const Move &) {
+    printf("0 0 0 0 Book move\n");
+    fflush(stdout);
+}
+
+void (*announce_book_move)(const Move &move) = say_book_move;
+
+// The Rebel book is asked first, exactly as it is without a Polyglot book, so
+// that a setup with a Rebel book keeps every one of its choices (and its count
+// of misses); the Polyglot book answers where the Rebel book has nothing,
+// which in practice carries the game further along the main lines.
+int probe_own_books(Move *move) {
+    if (!probe_rebel_book(move) && !probe_polyglot_book(move)) return 0;
+    announce_book_move(*move);
+    return 1;
+}
+
+void load_own_books() {
+    if (!own_book) return;
+    load_rebel_book();
+    load_polyglot_book(polyglot_book_name);
+}
+
+void free_own_books() {
+    free_rebel_book();
+    free_polyglot_book(polyglot_book);
+}
+
+void reload_polyglot_book() {
+    free_polyglot_book(polyglot_book);
+    if (own_book) load_polyglot_book(polyglot_book_name);
+}
+
+void new_book_game() { book_miss_count = 0; }

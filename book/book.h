@@ -1,0 +1,30 @@
+// The engine's own books as the rest of the engine meets them: the Rebel
+// book and the Polyglot book that the settings name, loaded, asked and freed
+// together. What each kind of book is and how it is read lives in its own
+// files (book/load, book/probe, book/polyglot).
+#pragma once
+
+#include "board/position.h"
+
+// Makes a book move found known before it is returned. By default the line
+// "0 0 0 0 Book move" (a thinking line of zeros), flushed; a protocol driver
+// with another way of saying it puts its own function here.
+extern void (*announce_book_move)(const Move &move);
+
+// The book move of the current position: the Rebel book's when it has one,
+// else the Polyglot book's; announced, and 1, when there is one.
+int probe_own_books(Move *move);
+
+// With the own book switched on, loads the Rebel book and the Polyglot book
+// the settings name, each printing one line with its outcome; else nothing.
+void load_own_books();
+
+// Frees both books: the engine then plays without them.
+void free_own_books();
+
+// Frees the Polyglot book and, with the own book on, reads the file the
+// setting now names (after the setting has changed).
+void reload_polyglot_book();
+
+// A new game: the Rebel book counts its misses anew.
+void new_book_game();
