@@ -9,6 +9,7 @@
 #include "eval/cache.h"
 #include "frontend/bench.h"
 #include "frontend/config.h"
+#include "frontend/engine_name.h"
 #include "frontend/game.h"
 #include "frontend/input.h"
 #include "frontend/uci.h"

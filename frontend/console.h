@@ -1,8 +1,6 @@
 // The console started by hand: prompt, test commands, and the switch to xboard mode.
 #pragma once
 
-constexpr const char *ENGINE_NAME = "Kestrun v.4.66 QB";
-
 void print_banner();
 
 // Runs the console until quit, xboard or end of input; returns the exit status.

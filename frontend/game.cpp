@@ -5,7 +5,6 @@
 #include "book/book.h"
 #include "eval/cache.h"
 #include "frontend/game_end.h"
-#include "frontend/xboard.h"
 #include "search/tt.h"
 
 void clear_tables() {
@@ -16,7 +15,6 @@ void clear_tables() {
 void new_game() {
     computer_side = EMPTY;
     new_book_game();
-    ponder_pending = 0;
     game_over = 0;
     clear_tables();
 }

@@ -19,7 +19,7 @@
 #include "book/book.h"
 #include "eval/cache.h"
 #include "frontend/config.h"
-#include "frontend/console.h"
+#include "frontend/engine_name.h"
 #include "frontend/game.h"
 #include "frontend/input.h"
 #include "search/ordering.h"

@@ -11,7 +11,7 @@
 #include "board/movegen.h"
 #include "book/book.h"
 #include "frontend/config.h"
-#include "frontend/console.h"
+#include "frontend/engine_name.h"
 #include "frontend/game.h"
 #include "frontend/game_end.h"
 #include "frontend/input.h"
@@ -22,7 +22,7 @@
 #include "search/tt.h"
 
 int ponder_enabled;    // set by hard, cleared by easy
-int ponder_pending;    // set by each engine move, cleared after one ponder search and by a new game
+int ponder_pending;    // set by each engine move, cleared after one ponder search, by analyze and by a new game
 Move hint_move;        // for the hint command; cleared whenever the position changes
 char ics_host[256];    // what the ics command named
 
@@ -93,6 +93,13 @@ void print_engine_move(const Move &m) {
     printf("move ");
     print_coordinates(m);
     printf("\n");
+}
+
+// set_up_new_game, and no ponder search left pending from the game before.
+bool begin_game(const char *text) {
+    if (!set_up_new_game(text)) return false;
+    ponder_pending = 0;
+    return true;
 }
 
 // Something changed the position: the last search's expectations are void,
@@ -243,7 +250,7 @@ Outcome on_rejected(const char *line) {
 Outcome on_new(const char *) {
     snprintf(variant_name, sizeof variant_name, "normal");
     snprintf(position_text, sizeof position_text, "%s", START_POSITION);
-    set_up_new_game(position_text);
+    begin_game(position_text);
     position_refused = false;
     computer_side = BLACK;
     position_changed();
@@ -396,7 +403,7 @@ Outcome on_setboard(const char *line) {
         strcat(position_text, fields[i]);
     }
     position_changed();
-    if (n == SETBOARD_FIELDS && fits && set_up_new_game(position_text)) {
+    if (n == SETBOARD_FIELDS && fits && begin_game(position_text)) {
         position_refused = false;
         return STAY;
     }
@@ -587,7 +594,7 @@ void run_xboard() {
     // A GUI may send moves, go or analyze before its first new or setboard:
     // they find the start position, as after new.
     snprintf(position_text, sizeof position_text, "%s", START_POSITION);
-    set_up_new_game(position_text);
+    begin_game(position_text);
     input_stops_search = xboard_input_stops_search;
     load_own_books();
     load_bitbases();

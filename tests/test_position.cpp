@@ -6,7 +6,6 @@
 #include "frontend/config.h"
 #include "frontend/game.h"
 #include "frontend/game_end.h"
-#include "frontend/xboard.h"
 #include "support.h"
 
 namespace {
@@ -170,7 +169,6 @@ TEST(Position, OnlyANewGameForgetsTheGameBefore) {
         poison_tables_for_test();
         computer_side = WHITE;
         book_miss_count = 3;
-        ponder_pending = 1;
         game_over = 1;
     };
     setup_or_fail(START_POSITION);
@@ -179,7 +177,6 @@ TEST(Position, OnlyANewGameForgetsTheGameBefore) {
     EXPECT_FALSE(tables_are_zero_for_test());
     EXPECT_EQ(computer_side, WHITE);
     EXPECT_EQ(book_miss_count, 3);
-    EXPECT_EQ(ponder_pending, 1);
     EXPECT_EQ(game_over, 1);
 
     EXPECT_EQ(set_up_new_game("8/8/8/8/8/8/8/8w"), 0);
@@ -190,7 +187,6 @@ TEST(Position, OnlyANewGameForgetsTheGameBefore) {
     EXPECT_TRUE(tables_are_zero_for_test());
     EXPECT_EQ(computer_side, EMPTY);
     EXPECT_EQ(book_miss_count, 0);
-    EXPECT_EQ(ponder_pending, 0);
     EXPECT_EQ(game_over, 0);
 }
 
