@@ -53,16 +53,15 @@ const char *test_position(int i) { return TEST_POSITIONS[i]; }
 
 void bench_command(const char *) {
     strcpy(variant_name, "normal");
-    search_mode = THINK;
-    move_time_ms = BENCH_TIME_MS;
-    max_depth = MAX_ITERATION;
-    moves_to_go = 1;
+    static SearchLimits limits;
+    limits = SearchLimits();
+    limits.time_per_move_ms = BENCH_TIME_MS;
 
     printf("variante = %s\n", variant_name);
     printf("Searching Mate in 7... \n");
     printf("r3rk2/ppq2pbQ/2p1b1p1/4p1B1/2P3P1/3P1B2/P3PPK1/1R5R w - - \n");
     set_up_new_game(BENCH_POSITION);
-    root_search();
+    root_search(limits);
 
     int elapsed = elapsed_ms();
     const int64_t nodes = total_node_count();
@@ -83,12 +82,11 @@ void bench_command(const char *) {
 }
 
 void test_command(const char *) {
-    move_time_ms = TEST_TIME_MS;
-    max_depth = MAX_ITERATION;
-    moves_to_go = 1;
-    search_mode = THINK;
+    static SearchLimits limits;
+    limits = SearchLimits();
+    limits.time_per_move_ms = TEST_TIME_MS;
     for (const char *text : TEST_POSITIONS) {
         set_up_new_game(text);
-        root_search();
+        root_search(limits);
     }
 }

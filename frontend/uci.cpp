@@ -66,7 +66,6 @@ bool in_root_search;   // while root_search runs
 bool pondering;        // a go ponder whose ponderhit has not come
 bool go_infinite;      // the go asked for infinite
 bool wait_for_stop;    // bestmove only after stop (or ponderhit): go infinite and go ponder
-int mate_moves;        // go mate N: a mate in N moves found ends the search
 bool book_move_played; // the search's move came from the book: its variation is an old one
 
 char pending_line[UCI_LINE_SIZE];   // a line read while waiting for stop, for the main loop
@@ -183,7 +182,6 @@ void report_pass(int iteration, int score, int bound) {
         n += snprintf(line + n, sizeof line - size_t(n), " %s", text);
     }
     printf("%s\n", line);
-    if (mate_moves > 0 && bound == HASH_EXACT && score >= MATE_SCORE - (2 * mate_moves - 1)) stop_request = 1;
 }
 
 const SearchReport UCI_REPORT = {report_started, report_pass};
@@ -515,18 +513,6 @@ Outcome on_setoption(char **words, int count) {
 
 // ---- go ----
 
-struct GoLimits {
-    int time[2] = {-1, -1};   // by colour (BLACK, WHITE): the clock, or -1 when not given
-    int increment[2] = {0, 0};
-    int moves_to_go = 0;
-    int depth = 0;
-    int move_time = 0;
-    int mate = 0;
-    int64_t nodes = 0;
-    bool infinite = false;
-    bool ponder = false;
-};
-
 bool is_go_word(const char *w) {
     static const char *const WORDS[] = {"wtime", "btime", "winc", "binc", "movestogo", "depth", "nodes",
                                         "movetime", "mate", "infinite", "ponder", "searchmoves"};
@@ -535,17 +521,29 @@ bool is_go_word(const char *w) {
     return false;
 }
 
-// Reads the limits; searchmoves fills the root's move list.
-void read_go(char **words, int count, GoLimits &go) {
-    search_moves_count = 0;
+// The search's mode for the limits of a go: a search without an end of its
+// own (no clock, no time, no depth, no nodes) is an analysis: no book, no clock.
+int go_mode(const SearchLimits &go, bool ponder) {
+    if (ponder) return PONDER;
+    if (go.infinite) return ANALYZE;
+    const bool on_clock = go.move_time_ms != NO_LIMIT || go.time_ms[side] != NO_LIMIT;
+    if (!on_clock && go.depth == NO_LIMIT && go.nodes == NO_LIMIT) return ANALYZE;
+    return THINK;
+}
+
+}  // namespace
+
+void read_go_limits(char **words, int count, SearchLimits &go) {
+    go = SearchLimits();
+    bool ponder = false, infinite = false;
     for (int i = 0; i < count; i++) {
         const char *w = words[i];
         if (strcmp(w, "infinite") == 0) {
-            go.infinite = true;
+            infinite = true;
             continue;
         }
         if (strcmp(w, "ponder") == 0) {
-            go.ponder = true;
+            ponder = true;
             continue;
         }
         if (strcmp(w, "searchmoves") == 0) {
@@ -554,7 +552,7 @@ void read_go(char **words, int count, GoLimits &go) {
                 ply = 0;
                 int found = find_move(words[i + 1], list, generate_moves(list));
                 if (found < 0) info_string("searchmoves: %s is no legal move here", echo(words[i + 1]));
-                else if (search_moves_count < MAX_MOVES) search_moves[search_moves_count++] = list[found];
+                else if (go.search_moves_count < MAX_MOVES) go.search_moves[go.search_moves_count++] = list[found];
             }
             continue;
         }
@@ -563,6 +561,7 @@ void read_go(char **words, int count, GoLimits &go) {
             continue;
         }
         int64_t v;
+        // a negative number leaves no time, no depth or no nodes: 0
         if (i + 1 >= count || !read_number(words[i + 1], 0, MAX_CLOCK_MS, v)) {
             info_string("go: %s needs a number", w);
             continue;
@@ -570,46 +569,22 @@ void read_go(char **words, int count, GoLimits &go) {
         i++;
         if (strcmp(w, "nodes") == 0 && read_number(words[i], 0, MAX_NODES, go.nodes)) continue;
         int n = int(v);
-        if (strcmp(w, "wtime") == 0) go.time[WHITE] = n;
-        else if (strcmp(w, "btime") == 0) go.time[BLACK] = n;
-        else if (strcmp(w, "winc") == 0) go.increment[WHITE] = n;
-        else if (strcmp(w, "binc") == 0) go.increment[BLACK] = n;
+        if (strcmp(w, "wtime") == 0) go.time_ms[WHITE] = n;
+        else if (strcmp(w, "btime") == 0) go.time_ms[BLACK] = n;
+        else if (strcmp(w, "winc") == 0) go.increment_ms[WHITE] = n;
+        else if (strcmp(w, "binc") == 0) go.increment_ms[BLACK] = n;
         else if (strcmp(w, "movestogo") == 0) go.moves_to_go = n;
         else if (strcmp(w, "depth") == 0) go.depth = n;
-        else if (strcmp(w, "movetime") == 0) go.move_time = n;
+        else if (strcmp(w, "movetime") == 0) go.move_time_ms = n;
         else if (strcmp(w, "mate") == 0) go.mate = n;
     }
+    go.infinite = infinite;
+    go.overhead_ms = move_overhead_ms;
+    go.keep_clock_reserve = true;
+    go.mode = go_mode(go, ponder);
 }
 
-// The search-control variables for the limits; returns the mode to search in.
-int set_limits(const GoLimits &go) {
-    int own_time = go.time[side];
-    bool on_clock = go.move_time > 0 || own_time >= 0;
-    if (go.move_time > 0) {
-        int t = go.move_time - move_overhead_ms;
-        set_fixed_move_time(t > 1 ? t : 1);
-    } else if (own_time >= 0) {
-        int t = own_time - move_overhead_ms;
-        if (t < 0) t = 0;
-        if (go.moves_to_go > 0) {
-            compute_move_time_to_go(t, go.moves_to_go);
-        } else {
-            moves_per_control = 0;
-            level_moves = 0;
-            increment_ms = go.increment[side];
-            compute_move_time(t);
-        }
-    } else {
-        set_unlimited_time();
-    }
-    if (go.depth > 0 && go.depth < max_depth) max_depth = go.depth;
-    node_limit = go.nodes;
-    mate_moves = go.mate;
-    if (go.ponder) return PONDER;
-    // a search without an end of its own is an analysis: no book, no clock
-    if (go.infinite || go.mate > 0 || (!on_clock && go.depth == 0 && go.nodes == 0)) return ANALYZE;
-    return THINK;
-}
+namespace {
 
 // The reply the search expects to the move about to be played, as text, or
 // an empty text.
@@ -659,11 +634,11 @@ Outcome on_go(char **words, int count) {
         info_string("go before any position: searching the start position");
         set_position("startpos", START_POSITION, nullptr, 0);
     }
-    GoLimits go;
-    read_go(words, count, go);
+    static SearchLimits go;
+    read_go_limits(words, count, go);
     go_infinite = go.infinite;
-    pondering = go.ponder;
-    wait_for_stop = go.infinite || go.ponder;
+    pondering = go.mode == PONDER;
+    wait_for_stop = go.infinite || pondering;
     book_move_played = false;
 
     Move list[MAX_MOVES];
@@ -674,9 +649,8 @@ Outcome on_go(char **words, int count) {
         // mated or stalemated: the score says which
         printf("info depth 0 score %s\n", side_in_check() ? "mate 0" : "cp 0");
     } else {
-        search_mode = set_limits(go);
         in_root_search = true;
-        best = root_search();
+        best = root_search(go);
         in_root_search = false;
         ply = 0;
     }
@@ -684,9 +658,6 @@ Outcome on_go(char **words, int count) {
     searching = false;
     pondering = false;
     answer(best);
-    search_moves_count = 0;
-    node_limit = 0;
-    mate_moves = 0;
     return STAY;
 }
 

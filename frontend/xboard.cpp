@@ -42,6 +42,17 @@ bool analyzing;            // between analyze and exit
 bool analysis_pending;     // the position under analysis has not been searched to the end yet
 bool position_refused;     // the last setboard was no legal position: every move is refused until new or setboard
 
+// The clock as the GUI's commands leave it. The last of st, sd and time
+// decides what the engine's moves search with; level sets the control that
+// time commands are planned with.
+LevelClock level_clock;
+SearchLimits clock_limits;     // of the last st, sd or time: without the clocks themselves
+bool clock_reported;           // the last of them was time: the engine's clock below counts
+int engine_clock_ms;           // the last time command
+int opponent_clock_ms = NO_LIMIT;   // the last otim command
+int nodes_per_second;          // nps: the engine's clock runs on nodes; 0 for the wall clock
+
+
 enum Outcome { STAY, LEAVE };
 
 int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
@@ -100,6 +111,19 @@ bool begin_game(const char *text) {
     if (!set_up_new_game(text)) return false;
     ponder_pending = 0;
     return true;
+}
+
+// What the engine's searches in the game are asked for: the last clock
+// command, with the clocks by the colour the engine now plays.
+SearchLimits search_limits(int mode) {
+    SearchLimits limits = clock_limits;
+    limits.mode = mode;
+    if (clock_reported) {
+        limits.time_ms[side] = engine_clock_ms;
+        limits.time_ms[1 - side] = opponent_clock_ms;
+    }
+    limits.node_rate = nodes_per_second;
+    return limits;
 }
 
 // Something changed the position: the last search's expectations are void,
@@ -166,8 +190,9 @@ void engine_move() {
         computer_side = EMPTY;
         return;
     }
-    search_mode = THINK;
-    Move best = root_search();
+    static SearchLimits limits;
+    limits = search_limits(THINK);
+    Move best = root_search(limits);
     ply = 0;
     remember_hint(best, 1);
     int played = play_matching(list, count, best.from, best.to, best.type);
@@ -193,8 +218,9 @@ bool has_legal_move() {
 void ponder() {
     ponder_pending = 0;
     if (position_refused || game_over || !has_legal_move()) return;
-    search_mode = PONDER;
-    Move best = root_search();
+    static SearchLimits limits;
+    limits = search_limits(PONDER);
+    Move best = root_search(limits);
     ply = 0;
     remember_hint(best, 0);
 }
@@ -204,10 +230,13 @@ void analyse() {
         analysis_pending = false;
         return;
     }
-    search_mode = ANALYZE;
-    move_time_ms = UNLIMITED_TIME_MS;
-    max_depth = MAX_ITERATION;
-    Move best = root_search();
+    // no clock and no depth: until exit or the deepest iteration; the clock
+    // commands of the game are kept for its moves
+    static SearchLimits limits;
+    limits = SearchLimits();
+    limits.mode = ANALYZE;
+    limits.infinite = true;
+    Move best = root_search(limits);
     ply = 0;
     remember_hint(best, 0);
     // stopped by a waiting line: analyse again once that line has been handled
@@ -223,7 +252,7 @@ void keep_history_room() {
     const int dropped = trim_history();
     if (dropped == 0) return;
     tt_clear();
-    if (moves_per_control > dropped / 2) moves_per_control -= dropped / 2;
+    if (level_clock.moves_per_control > dropped / 2) level_clock.moves_per_control -= dropped / 2;
 }
 
 // ---- command handlers ----
@@ -318,34 +347,48 @@ Outcome on_level(const char *line) {
     int fields = sscanf(line, "level %d %255s %d", &moves, base, &increment);
     if (fields < 1) return STAY;
     moves = clamp(moves, 0, GAME_HISTORY_SIZE);
-    moves_per_control = moves;
-    level_moves = moves;
-    if (fields == 3) increment_ms = clamp(increment, -MAX_CLOCK_SECONDS, MAX_CLOCK_SECONDS) * MS_PER_SECOND;
+    level_clock.moves_per_control = moves;
+    level_clock.level_moves = moves;
+    if (fields == 3)
+        level_clock.increment_ms = clamp(increment, -MAX_CLOCK_SECONDS, MAX_CLOCK_SECONDS) * MS_PER_SECOND;
     return STAY;
 }
 
+// st N: at most N seconds a move; a steady score ends the search at half of it.
 Outcome on_st(const char *line) {
     int seconds;
     if (sscanf(line, "st %d", &seconds) != 1) return STAY;
-    move_time_ms = clamp(seconds, 0, MAX_CLOCK_SECONDS) * MS_PER_SECOND;
-    moves_to_go = 1;
-    max_depth = depth_for_budget(move_time_ms);
+    clock_limits = SearchLimits();
+    clock_limits.time_per_move_ms = clamp(seconds, 0, MAX_CLOCK_SECONDS) * MS_PER_SECOND;
+    clock_reported = false;
     return STAY;
 }
 
+// sd N: N iterations, with no clock.
 Outcome on_sd(const char *line) {
     int depth;
     if (sscanf(line, "sd %d", &depth) != 1) return STAY;
-    max_depth = clamp(depth, 0, MAX_ITERATION);
-    move_time_ms = UNLIMITED_TIME_MS;
-    moves_to_go = 1;
+    clock_limits = SearchLimits();
+    clock_limits.depth = clamp(depth, 0, MAX_ITERATION);
+    clock_reported = false;
     return STAY;
 }
 
+// time N: the engine's clock in centiseconds, planned by the level in force.
 Outcome on_time(const char *line) {
     int centiseconds;
     if (sscanf(line, "time %d", &centiseconds) != 1) return STAY;
-    compute_move_time(clamp(centiseconds, 0, MAX_CLOCK_CENTISECONDS) * MS_PER_CENTISECOND);
+    clock_limits = SearchLimits();
+    plan_level(level_clock, clock_limits);
+    engine_clock_ms = clamp(centiseconds, 0, MAX_CLOCK_CENTISECONDS) * MS_PER_CENTISECOND;
+    clock_reported = true;
+    return STAY;
+}
+
+Outcome on_otim(const char *line) {
+    int centiseconds;
+    if (sscanf(line, "otim %d", &centiseconds) == 1)
+        opponent_clock_ms = clamp(centiseconds, 0, MAX_CLOCK_CENTISECONDS) * MS_PER_CENTISECOND;
     return STAY;
 }
 
@@ -527,7 +570,7 @@ const Command COMMANDS[] = {
     {"st", on_st},
     {"sd", on_sd},
     {"time", on_time},
-    {"otim", do_nothing},
+    {"otim", on_otim},
     {"usermove", do_nothing},   // not asked for: moves arrive bare
     {"?", on_stop},
     {"ping", on_ping},
@@ -601,6 +644,12 @@ void run_xboard() {
     analyzing = false;
     analysis_pending = false;
     position_refused = false;
+    level_clock = LevelClock();
+    clock_limits = SearchLimits();
+    clock_limits.depth = 0;   // no clock command yet
+    clock_reported = false;
+    opponent_clock_ms = NO_LIMIT;
+    nodes_per_second = 0;
 
     char line[INPUT_LINE_SIZE];
     for (;;) {

@@ -15,8 +15,8 @@
 #include "search/timecontrol.h"
 #include "search/tt.h"
 
-Move search_moves[MAX_MOVES];   // the only root moves to search, when search_moves_count > 0
-int search_moves_count;
+// the limits of the running search, while root_search runs
+static const SearchLimits *running_limits;
 
 constexpr int ENDGAME_MATERIAL = 3034;        // at or below, the clock is polled more often
 constexpr int POLL_ENDGAME = 1024;
@@ -77,9 +77,10 @@ const SearchReport XBOARD_REPORT = {report_mode_line, report_thinking_line};
 const SearchReport *search_report = &XBOARD_REPORT;
 
 static bool root_move_allowed(const Move &m) {
-    if (search_moves_count <= 0) return true;
-    for (int i = 0; i < search_moves_count; i++)
-        if (search_moves[i].from == m.from && search_moves[i].to == m.to && search_moves[i].type == m.type)
+    const SearchLimits *l = running_limits;
+    if (!l || l->search_moves_count <= 0) return true;
+    for (int i = 0; i < l->search_moves_count; i++)
+        if (l->search_moves[i].from == m.from && l->search_moves[i].to == m.to && l->search_moves[i].type == m.type)
             return true;
     return false;
 }
@@ -112,16 +113,18 @@ static void set_up_thread(int poll) {
     root_black_pawn_material = black_pawn_material;
 }
 
-void set_up_search() {
+void set_up_search(const SearchLimits &limits) {
+    search_mode = limits.mode;
     time_checks_on = 0;
     stop_request = 0;
-    start_clock();
+    start_search_clock(limits);
     int poll = both_sides_material() <= ENDGAME_MATERIAL ? POLL_ENDGAME : POLL_MIDGAME;
     // A capped clock and a node limit are watched closely, and so is the input
     // that ends a ponder search or an analysis: the opponent's move, or a
     // stop, then costs the engine's clock no more than a millisecond or two.
     const bool on_input = search_mode != THINK && input_stops_search;
-    if ((search_mode == THINK && clock_cap_ms >= 0) || node_limit > 0 || on_input) poll = POLL_ON_THE_CLOCK;
+    if ((search_mode == THINK && clock_cap_ms >= 0) || node_limit > 0 || node_rate > 0 || on_input)
+        poll = POLL_ON_THE_CLOCK;
     set_up_thread(poll);
 }
 
@@ -183,8 +186,10 @@ static Move deepen(int first_iteration, int root_moves, bool main_thread) {
         const int best = search_root(iteration, a_lo, a_hi);
         result = pv[0][0];
         iteration_score[iteration] = best;
-        if (main_thread && pv_length[0] >= 1)
+        if (main_thread && pv_length[0] >= 1) {
             search_report->pass_finished(iteration, best, best >= a_hi ? HASH_LOWER : HASH_EXACT);
+            if (best < a_hi && mate_limit_reached(best)) stop_request = 1;
+        }
         if (stop_request) {
             while (ply > 0) unmake_move();
             break;
@@ -203,7 +208,7 @@ static Move deepen(int first_iteration, int root_moves, bool main_thread) {
             a_hi = fail_highs == 2 ? MATE_SCORE : s + ASPIRATION_WIDENING;
             continue;
         }
-        if (main_thread && iteration >= TIME_CHECKS_FROM && search_mode == THINK) {
+        if (main_thread && iteration >= TIME_CHECKS_FROM && search_mode == THINK && !whole_budget) {
             time_checks_on = 1;
             if (root_moves == 1) break;
             if (elapsed_ms() > half_budget && s + SCORE_DROP_ALLOWED >= iteration_score[iteration - 1]) break;
@@ -231,19 +236,27 @@ static void helper_search() {
     deepen(1 + (thread_index & 1), root_move_count, false);
 }
 
-Move root_search() {
+Move root_search(const SearchLimits &limits) {
+    running_limits = &limits;
+    search_mode = limits.mode;
     // Without a legal move there is nothing to search for and nothing to say.
     Move first_legal;
     const int root_moves = count_legal_moves(first_legal);
-    if (root_moves == 0) return no_move;
-
-    search_report->search_started(search_mode);
-    if (search_mode == THINK && search_moves_count <= 0) {
-        Move book_move;
-        if (probe_own_books(&book_move)) return book_move;
+    if (root_moves == 0) {
+        running_limits = nullptr;
+        return no_move;
     }
 
-    set_up_search();
+    search_report->search_started(search_mode);
+    if (search_mode == THINK && limits.search_moves_count <= 0 && limits.mate == NO_LIMIT) {
+        Move book_move;
+        if (probe_own_books(&book_move)) {
+            running_limits = nullptr;
+            return book_move;
+        }
+    }
+
+    set_up_search(limits);
     // A search stopped before any root move was searched to the end leaves
     // no variation: nothing from an earlier search may stand in for one.
     pv[0][0] = no_move;
@@ -256,12 +269,16 @@ Move root_search() {
     stop_helpers();
     // A move to play must always come back, whatever stopped the search.
     if (search_mode == THINK && is_no_move(result)) result = first_legal;
+    running_limits = nullptr;
     return result;
 }
 
 void ponder_hit() {
+    if (!running_limits) return;
     search_mode = THINK;
-    start_clock();
+    SearchLimits on_the_clock = *running_limits;
+    on_the_clock.mode = THINK;
+    start_search_clock(on_the_clock);
     if (clock_cap_ms >= 0 && poll_interval > POLL_ON_THE_CLOCK) poll_interval = POLL_ON_THE_CLOCK;
     // as if the search had started now: the clock is watched once six
     // iterations are complete

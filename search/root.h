@@ -2,15 +2,18 @@
 #pragma once
 
 #include "board/position.h"
+#include "search/limits.h"
 
-// Finds the move for search_mode; returns no_move when no iteration ran or the
-// position has no legal move.
-Move root_search();
+// Finds the move the limits ask for (their mode: THINK, PONDER or ANALYZE);
+// returns no_move when no iteration ran or the position has no legal move.
+// The limits stay untouched, and must live until the search returns.
+Move root_search(const SearchLimits &limits);
 
-// Readies what a search from the current position starts from: the clock and
-// its polling rate, the node count, the move-ordering tables and the root's
-// material. root_search calls it; tests of the searches below the root too.
-void set_up_search();
+// Readies what a search from the current position starts from: the mode, the
+// clock and its polling rate, the node count, the move-ordering tables and the
+// root's material. root_search calls it; tests of the searches below the root
+// too.
+void set_up_search(const SearchLimits &limits);
 
 // Prints "iteration score centiseconds nodes " and row 0 of the principal
 // variation, every field followed by a blank, and flushes standard output. A
@@ -32,11 +35,7 @@ struct SearchReport {
 extern const SearchReport XBOARD_REPORT;
 extern const SearchReport *search_report;
 
-// When search_moves_count is above 0 the root searches only the moves listed
-// (from and to squares and type compared), and the book is not asked.
-extern Move search_moves[MAX_MOVES];
-extern int search_moves_count;
-
 // The opponent played the move a PONDER search expected: the search goes on
-// as the THINK search for the engine's move, its clock starting now.
+// as the THINK search for the engine's move, on the clock of its limits
+// starting now.
 void ponder_hit();

@@ -1,26 +1,19 @@
-// Search control: what the root search is asked to do, the time budget of a
-// move, and the polling of clock and input during the search.
+// Search control: the budget a search's limits give it, the counters of the
+// running search, and the polling of clock and input while it runs.
 #pragma once
 
 #include <cstdint>
 
-constexpr int THINK = 1;
-constexpr int PONDER = 2;
-constexpr int ANALYZE = 3;
+#include "search/limits.h"
 
 constexpr int MAX_ITERATION = 64;   // the deepest iteration any limit allows
 constexpr int UNLIMITED_TIME_MS = 33554432;
 constexpr int SCORE_DROP_ALLOWED = 24;   // a score this much below the last iteration's still counts as steady
 
-// set by the driver and the console before a root search
+// the mode of the running search (THINK, PONDER or ANALYZE; a ponderhit
+// turns PONDER into THINK) and its stop
 extern int search_mode;
 extern thread_local int stop_request;
-extern int move_time_ms;
-extern int moves_to_go;
-extern int max_depth;
-extern int moves_per_control;
-extern int increment_ms;
-extern int level_moves;
 
 // counters of the running search
 extern thread_local int64_t node_count;
@@ -30,54 +23,69 @@ extern thread_local int poll_interval;
 extern thread_local int iteration_depth;
 extern thread_local int iteration_score[MAX_ITERATION + 2];
 
-// limits of the running search, milliseconds
-extern int start_ms;
-extern int half_budget;
-extern int soft_limit;
-extern int hard_limit;
-extern int time_checks_on;
+// limits of the running search, set from its SearchLimits when it starts
+extern int max_depth;         // the last iteration the root search may start
+extern int start_ms;          // clock reading when the root search started (or the ponderhit came)
+extern int half_budget;       // after an iteration past this, a steady score ends the search
+extern int soft_limit;        // past this, a poll whose alpha holds the score ends the search
+extern int hard_limit;        // past this, the first poll ends the search
+extern int time_checks_on;    // 1 from the seventh iteration of a THINK search on
+extern int clock_cap_ms;      // the clock's time left less a reserve, or -1: no search runs past it
+extern int whole_budget;      // 1 when the search runs until its hard limit: no steady score ends it sooner
+extern int mate_limit;        // a mate in this many moves found ends the search; 0 for none
+extern int node_rate;         // nodes counted as one second of the search's clock; 0: the wall clock
 
-// The engine's own clock as the last time command reported it. While
-// move_time_ms and moves_to_go still hold the budget computed from that report
-// (an st, sd or analyze changes them), a search never runs past the time left:
-// clock_cap_ms is then the time left minus a reserve, else -1.
-extern int clock_left_ms;
-extern int clock_cap_ms;
+// What time control makes of a set of limits for the side to move: the
+// budget T and the moves M it is planned for, the deepest iteration, and the
+// clock's cap.
+struct SearchBudget {
+    int move_time_ms = UNLIMITED_TIME_MS;
+    int moves_to_go = 1;
+    int max_depth = MAX_ITERATION;
+    int clock_cap_ms = -1;
+    bool whole_budget = false;
+};
+SearchBudget budget_for(const SearchLimits &limits, int side_to_move);
+
+// xboard's time control as its level command sets it and its time commands
+// advance it.
+struct LevelClock {
+    int moves_per_control = 0;   // the move number (of one side) at which the current control ends; 0: one clock
+    int level_moves = 0;         // the moves per control of the last level command
+    int increment_ms = 0;        // the increment per move
+};
+
+// At a report of the engine's clock: the moves the level leaves until its
+// next control (moves_to_go, control_begins, the increment of limits), counted
+// on history_count and computer_side; moves_per_control moves on when a new
+// control begins.
+void plan_level(LevelClock &level, SearchLimits &limits);
 
 // The wall clock in milliseconds, 32 bits that may wrap: use differences only.
 int read_clock_ms();
 int clock_difference(int later, int earlier);   // later - earlier across a wrap
-int elapsed_ms();   // since start_ms
 
-// Turns the clock report of a time command (t in milliseconds) into a budget.
-void compute_move_time(int t);
-
-// The same for a clock of t milliseconds with the number of moves to go until
-// the next control given (at least 1), as the moves-per-control rules plan it.
-void compute_move_time_to_go(int t, int moves_left);
-
-// A fixed time for this move that the search never runs past (the first
-// iteration always completes).
-void set_fixed_move_time(int ms);
-
-// No time limit at all: depth, nodes or input end the search.
-void set_unlimited_time();
+// Time the running search has used: the wall clock since start_ms, or its
+// nodes at node_rate.
+int elapsed_ms();
 
 // The deepest iteration a budget of ms milliseconds may start: short budgets
 // are searched less deep.
 int depth_for_budget(int ms);
 
-// Sets start_ms, the three limits from move_time_ms and moves_to_go, and the
-// clock cap.
-void start_clock();
+// Sets the limits of the running search from its SearchLimits for the side
+// to move, and starts its clock.
+void start_search_clock(const SearchLimits &limits);
 
 // 1 when a clock cap is in force and the search has used it up.
 int clock_cap_reached();
 
+// 1 when a pass's exact score is a mate within the mate limit.
+int mate_limit_reached(int score);
+
 // A search may have to stop when input arrives, but only the protocol driver
 // knows what its input means. It supplies this function, which every poll of
-// a search calls with the mode (a driver whose input waits while the engine
-// thinks answers 0 in THINK): 1 stops the search (the line stays for the
+// a search calls with the mode: 1 stops the search (the line stays for the
 // driver), 0 goes on; it may read away, or answer, lines the search need not
 // stop for. Without one (nullptr) input never stops a search.
 extern int (*input_stops_search)(int mode);

@@ -15,6 +15,14 @@
 // Key tables filled and small tables allocated, once per test process.
 void engine_init();
 
+// The limits of a search to a fixed depth with no clock, as sd asks for it.
+inline SearchLimits depth_limits(int depth, int mode = THINK) {
+    SearchLimits limits;
+    limits.mode = mode;
+    limits.depth = depth;
+    return limits;
+}
+
 // Sets up a position and starts a new game on it, or fails the current test.
 void setup_or_fail(const char *fen);
 

@@ -26,12 +26,8 @@ constexpr int SEARCH_DEPTH = 12;
 // "sd 12" in THINK mode; returns the score of the last thinking line and the move.
 int search_to_depth_12(const char *fen, std::string *out, Move *move) {
     setup_or_fail(fen);
-    search_mode = THINK;
-    max_depth = SEARCH_DEPTH;
-    move_time_ms = UNLIMITED_TIME_MS;
-    moves_to_go = 1;
     Move best = no_move;
-    *out = capture_stdout([&] { best = root_search(); });
+    *out = capture_stdout([&] { best = root_search(depth_limits(SEARCH_DEPTH)); });
     EXPECT_FALSE(is_no_move(best)) << fen;
     *move = best;
     int last_score = -99999, last_depth = 0;

@@ -236,12 +236,10 @@ TEST(BookProbe, RootSearchPlaysTheBookMoveOnlyWhenThinking) {
     for (int mode : {THINK, PONDER, ANALYZE}) {
         SCOPED_TRACE(mode);
         setup_or_fail(START_POSITION);
-        search_mode = mode;
-        max_depth = 1;
-        move_time_ms = 100000;
-        moves_to_go = 0;
+        SearchLimits limits = depth_limits(1, mode);
+        limits.time_per_move_ms = 100000;
         testing::internal::CaptureStdout();
-        Move m = root_search();
+        Move m = root_search(limits);
         std::string out = testing::internal::GetCapturedStdout();
         if (mode == THINK) {
             EXPECT_EQ(out, "0 0 0 0 searching...\n0 0 0 0 Book move\n");

@@ -32,8 +32,9 @@ namespace {
 // clock nor the input can interrupt.
 void prepare(const char *fen) {
     setup_or_fail(fen);
-    search_mode = 0;
-    set_up_search();
+    SearchLimits no_mode;
+    no_mode.mode = 0;
+    set_up_search(no_mode);
     iteration_depth = 1;
     follow_pv = 0;
     null_depth = 0;
@@ -47,13 +48,7 @@ std::string move_name(const Move &m) { return square_name(m.from) + square_name(
 const HashEntry &slot() { return hash_table[hash_key % hash_entries]; }
 
 // A fixed-depth search as the driver's sd command asks for it.
-Move search_to_depth(int depth, int mode = THINK) {
-    search_mode = mode;
-    max_depth = depth;
-    move_time_ms = UNLIMITED_TIME_MS;
-    moves_to_go = 1;
-    return root_search();
-}
+Move search_to_depth(int depth, int mode = THINK) { return root_search(depth_limits(depth, mode)); }
 
 std::vector<std::string> without_times(const std::string &output) {
     // the third field of a thinking line is the time
@@ -398,12 +393,10 @@ TEST(RootSearch, DepthLimitAboveTheTableIsCapped) {
 
 TEST(RootSearch, FirstSixIterationsCompleteWhateverTheBudget) {
     prepare("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2Rw KQkq-");
-    search_mode = THINK;
-    move_time_ms = 1;   // far less than six iterations take
-    moves_to_go = 1;
-    max_depth = 32;
+    SearchLimits limits;
+    limits.time_per_move_ms = 1;   // far less than six iterations take
     testing::internal::CaptureStdout();
-    Move m = root_search();
+    Move m = root_search(limits);
     testing::internal::GetCapturedStdout();
     EXPECT_GE(iteration_depth, 6);
     EXPECT_TRUE(is_legal_now(m));
@@ -411,12 +404,10 @@ TEST(RootSearch, FirstSixIterationsCompleteWhateverTheBudget) {
 
 TEST(RootSearch, OnlyMoveStopsAfterTheSixthIteration) {
     prepare("7k/8/8/8/8/8/1r6/K7w--");   // Kxb2 is the only legal move
-    search_mode = THINK;
-    move_time_ms = 60000;
-    moves_to_go = 1;
-    max_depth = 64;
+    SearchLimits limits;
+    limits.time_per_move_ms = 60000;
     testing::internal::CaptureStdout();
-    Move m = root_search();
+    Move m = root_search(limits);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(move_name(m), "a1b2");
     EXPECT_EQ(iteration_depth, 6);
@@ -426,14 +417,11 @@ TEST(RootSearch, ClockCapEndsTheSearchInsideTheTimeLeft) {
     // Increment 5 s with 1 s left: the budget (70 % of the increment) is far
     // more than the clock holds. The search stops before the clock runs out.
     prepare("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2Rw KQkq-");
-    moves_per_control = 0;
-    level_moves = 0;
-    increment_ms = 5000;
-    computer_side = WHITE;
-    compute_move_time(1000);
-    search_mode = THINK;
+    SearchLimits limits;
+    limits.increment_ms[WHITE] = 5000;
+    limits.time_ms[WHITE] = 1000;
     testing::internal::CaptureStdout();
-    Move m = root_search();
+    Move m = root_search(limits);
     testing::internal::GetCapturedStdout();
     int used = elapsed_ms();
     EXPECT_TRUE(is_legal_now(m));
@@ -441,13 +429,12 @@ TEST(RootSearch, ClockCapEndsTheSearchInsideTheTimeLeft) {
 
     // A clock at or below zero still gets a move: the first iteration completes.
     for (int t : {0, -2000}) {
-        compute_move_time(t);
+        limits.time_ms[WHITE] = t;
         testing::internal::CaptureStdout();
-        m = root_search();
+        m = root_search(limits);
         testing::internal::GetCapturedStdout();
         EXPECT_TRUE(is_legal_now(m)) << t;
     }
-    increment_ms = 0;
 }
 
 int no_input_yet(int) { return 0; }
@@ -463,11 +450,9 @@ TEST(RootSearch, PonderingAndAnalysisPollTheInputOften) {
     input_stops_search = no_input_yet;
     for (const auto &c : cases) {
         setup_or_fail("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2Rw KQkq-");
-        search_mode = c.mode;
-        move_time_ms = UNLIMITED_TIME_MS;
-        clock_cap_ms = -1;
-        node_limit = 0;
-        set_up_search();
+        SearchLimits limits;
+        limits.mode = c.mode;
+        set_up_search(limits);
         EXPECT_EQ(poll_interval, c.interval) << c.mode;
     }
     input_stops_search = saved;

@@ -44,12 +44,8 @@ TEST(SearchSignature, NodeCountsOfFixedDepthSearches) {
         ASSERT_TRUE(fields >> depth >> fen >> expected) << line;
         strcpy(variant_name, "normal");
         ASSERT_EQ(set_up_new_game(fen.c_str()), 1) << fen;
-        search_mode = THINK;
-        max_depth = depth;
-        move_time_ms = UNLIMITED_TIME_MS;
-        moves_to_go = 1;
         testing::internal::CaptureStdout();
-        Move m = root_search();
+        Move m = root_search(depth_limits(depth));
         testing::internal::GetCapturedStdout();
         EXPECT_FALSE(is_no_move(m)) << fen;
         EXPECT_EQ(node_count, expected) << "sd " << depth << " " << fen;

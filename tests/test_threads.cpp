@@ -41,8 +41,6 @@ struct Helpers {
 void prepare(const char *fen) {
     setup_or_fail(fen);
     bitbases_available = 0;
-    moves_to_go = 1;
-    move_time_ms = UNLIMITED_TIME_MS;
 }
 
 struct Searched {
@@ -50,12 +48,13 @@ struct Searched {
     std::vector<std::vector<std::string>> lines;   // the thinking lines, split into fields
 };
 
-Searched search_for(int mode, int depth) {
-    search_mode = mode;
-    max_depth = depth;
+// A search to the depth; time_per_move_ms as st gives it (NO_LIMIT: none).
+Searched search_for(int mode, int depth, int time_per_move_ms = NO_LIMIT) {
+    SearchLimits limits = depth_limits(depth, mode);
+    limits.time_per_move_ms = time_per_move_ms;
     testing::internal::CaptureStdout();
     Searched r;
-    r.move = root_search();
+    r.move = root_search(limits);
     for (const std::string &line : split_lines(testing::internal::GetCapturedStdout())) {
         std::vector<std::string> fields;
         size_t at = 0;
@@ -154,9 +153,8 @@ TEST(Threads, FixedDepthSearchesReportEveryThreadsNodes) {
 TEST(Threads, TheClockStopsEveryThread) {
     Helpers helpers(THREADS);
     prepare(OPENING);
-    move_time_ms = 300;
     const auto start = std::chrono::steady_clock::now();
-    Searched r = search_for(THINK, MAX_ITERATION);
+    Searched r = search_for(THINK, MAX_ITERATION, 300);
     const auto used =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     expect_reported_move(r, "st 0.3");

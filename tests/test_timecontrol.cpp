@@ -25,13 +25,23 @@ struct BudgetCase {
     int move_time_ms, moves_to_go, max_depth, moves_per_control_after;
 };
 
-void set_clock(const Clock &c) {
-    moves_per_control = c.moves_per_control;
-    level_moves = c.level_moves;
-    increment_ms = c.increment_ms;
+// xboard's level and game as a time command finds them; the limits it leaves.
+SearchLimits clock_report(const Clock &c, int t, LevelClock &level) {
+    level.moves_per_control = c.moves_per_control;
+    level.level_moves = c.level_moves;
+    level.increment_ms = c.increment_ms;
     history_count = c.history_count;
     computer_side = c.computer_side;
     time_percentage = 70;
+    SearchLimits limits;
+    plan_level(level, limits);
+    limits.time_ms[WHITE] = t;
+    return limits;
+}
+
+SearchLimits clock_report(const Clock &c, int t) {
+    LevelClock level;
+    return clock_report(c, t, level);
 }
 
 TEST(TimeControl, BudgetFromTheClock) {
@@ -45,6 +55,7 @@ TEST(TimeControl, BudgetFromTheClock) {
         {"last move, short: 40 % then halved", {40, 40, 0, 78, BLACK}, 1400, 280, 1, 32, 40},
         {"white counts its coming move", {40, 40, 0, 76, WHITE}, 8000, 6000, 1, 64, 40},
         {"a new control begins", {40, 40, 0, 80, BLACK}, 120000, 3000, 40, 64, 80},
+        {"a short new control is a plain share", {4, 4, 0, 8, BLACK}, 2000, 500, 4, 32, 8},
         {"many moves left", {40, 40, 0, 0, WHITE}, 117000, 3000, 39, 64, 40},
         {"few moves left, short clock halved", {40, 40, 0, 72, BLACK}, 2000, 250, 4, 32, 40},
         {"few moves left", {40, 40, 0, 72, BLACK}, 20000, 5000, 4, 64, 40},
@@ -59,77 +70,76 @@ TEST(TimeControl, BudgetFromTheClock) {
         {"huge increment does not overflow", {0, 0, INT_MAX, 0, BLACK}, INT_MAX, 1503238552, 30, 64, 0},
     };
     for (const BudgetCase &c : cases) {
-        set_clock(c.clock);
-        compute_move_time(c.t);
-        EXPECT_EQ(move_time_ms, c.move_time_ms) << c.what;
-        EXPECT_EQ(moves_to_go, c.moves_to_go) << c.what;
-        EXPECT_EQ(max_depth, c.max_depth) << c.what;
-        EXPECT_EQ(moves_per_control, c.moves_per_control_after) << c.what;
+        LevelClock level;
+        const SearchBudget b = budget_for(clock_report(c.clock, c.t, level), WHITE);
+        EXPECT_EQ(b.move_time_ms, c.move_time_ms) << c.what;
+        EXPECT_EQ(b.moves_to_go, c.moves_to_go) << c.what;
+        EXPECT_EQ(b.max_depth, c.max_depth) << c.what;
+        EXPECT_EQ(level.moves_per_control, c.moves_per_control_after) << c.what;
     }
 }
 
 TEST(TimeControl, LimitsAtTheStartOfASearch) {
-    set_clock({0, 0, 0, 0, BLACK});
-    compute_move_time(300000);
-    start_clock();
+    side = WHITE;
+    start_search_clock(clock_report({0, 0, 0, 0, BLACK}, 300000));
     EXPECT_EQ(half_budget, 3750);
     EXPECT_EQ(soft_limit, 15000);
     EXPECT_EQ(hard_limit, 61224);   // 3000000 / 49
     EXPECT_EQ(clock_cap_ms, 270000);
 
-    // st 2: the budget no longer comes from the clock report.
-    move_time_ms = 2000;
-    moves_to_go = 1;
-    start_clock();
+    // st 2: no clock
+    SearchLimits st;
+    st.time_per_move_ms = 2000;
+    start_search_clock(st);
     EXPECT_EQ(half_budget, 1000);
     EXPECT_EQ(soft_limit, 4000);
     EXPECT_EQ(hard_limit, 2000);
     EXPECT_EQ(clock_cap_ms, -1);
+    EXPECT_EQ(max_depth, 32);
 
     // sd: the huge budget of a fixed depth does not overflow.
-    move_time_ms = UNLIMITED_TIME_MS;
-    start_clock();
+    start_search_clock(SearchLimits());
     EXPECT_EQ(hard_limit, UNLIMITED_TIME_MS);
     EXPECT_EQ(soft_limit, 2 * UNLIMITED_TIME_MS);
+    EXPECT_EQ(max_depth, MAX_ITERATION);
 
     // Increment game, 30 moves: hard limit 300 T / 39 above the soft limit.
-    set_clock({0, 0, 1000000, 0, BLACK});
-    compute_move_time(100000000);
-    start_clock();
-    EXPECT_EQ(move_time_ms, 100000000 / 30 + 1000000);
-    EXPECT_EQ(hard_limit, int(int64_t(move_time_ms) * 300 / 39));
+    const SearchBudget b = budget_for(clock_report({0, 0, 1000000, 0, BLACK}, 100000000), WHITE);
+    EXPECT_EQ(b.move_time_ms, 100000000 / 30 + 1000000);
+    start_search_clock(clock_report({0, 0, 1000000, 0, BLACK}, 100000000));
+    EXPECT_EQ(hard_limit, int(int64_t(b.move_time_ms) * 300 / 39));
 }
 
-TEST(TimeControl, OddMoveCountsGiveFiniteLimits) {
+TEST(TimeControl, OddMoveCountsPlanAsForOneClock) {
+    side = WHITE;
     for (int m : {0, -1, -5, -9, -10, INT_MIN}) {
-        move_time_ms = 3000;
-        moves_to_go = m;
-        start_clock();
-        EXPECT_EQ(hard_limit, 3000) << m;
-        EXPECT_EQ(soft_limit, 6000) << m;
+        SearchLimits limits;
+        limits.time_ms[WHITE] = 120000;
+        limits.moves_to_go = m;
+        start_search_clock(limits);
         EXPECT_EQ(half_budget, 1500) << m;
+        EXPECT_EQ(soft_limit, 6000) << m;
+        EXPECT_EQ(hard_limit, 24489) << m;   // 400 T / 49
     }
 }
 
 TEST(TimeControl, ClockCapKeepsTheSearchInsideTheTimeLeft) {
+    side = WHITE;
     // Increment 5 s with 2 s on the clock: the budget (a share of the
     // increment) is more than the clock holds.
-    set_clock({0, 0, 5000, 0, BLACK});
-    compute_move_time(2000);
-    EXPECT_EQ(move_time_ms, 3500);
-    start_clock();
+    const Clock increment = {0, 0, 5000, 0, BLACK};
+    EXPECT_EQ(budget_for(clock_report(increment, 2000), WHITE).move_time_ms, 3500);
+    start_search_clock(clock_report(increment, 2000));
     EXPECT_EQ(clock_cap_ms, 1800);   // a tenth kept back
     EXPECT_LE(hard_limit, 1800);
     EXPECT_LE(soft_limit, 1800);
     EXPECT_LE(half_budget, 1800);
 
-    compute_move_time(300);   // below half a second: at least 50 ms kept back
-    start_clock();
+    start_search_clock(clock_report(increment, 300));   // below half a second: at least 50 ms kept back
     EXPECT_EQ(clock_cap_ms, 250);
 
     for (int t : {40, 0, -700}) {   // xboard may report a clock at or below zero
-        compute_move_time(t);
-        start_clock();
+        start_search_clock(clock_report(increment, t));
         EXPECT_EQ(clock_cap_ms, 0) << t;
     }
 }
@@ -151,9 +161,9 @@ void expect_stop(int expected, const char *what) {
 
 TEST(TimeControl, ThinkPollsWatchTheLimits) {
     search_mode = THINK;
-    move_time_ms = 1000;
-    moves_to_go = 1;
-    start_clock();
+    SearchLimits st;
+    st.time_per_move_ms = 1000;
+    start_search_clock(st);
     start_ms = read_clock_ms() - 5000;   // pretend the search started five seconds ago
     stop_request = 0;
 
@@ -197,9 +207,8 @@ TEST(TimeControl, ThinkPollsWatchTheLimits) {
 // starts, and is played when the search is stopped before anything better.
 TEST(TimeControl, ClockCapStopsEveryIteration) {
     search_mode = THINK;
-    set_clock({0, 0, 0, 0, BLACK});
-    compute_move_time(100);
-    start_clock();
+    side = WHITE;
+    start_search_clock(clock_report({0, 0, 0, 0, BLACK}, 100));
     EXPECT_EQ(clock_cap_ms, 50);
     start_ms = read_clock_ms() - 200;
     time_checks_on = 0;

@@ -20,13 +20,13 @@ constexpr int EXIT_USAGE = 2;
 // The time is taken here: a root without a legal move is never searched, and
 // the search's own clock and counter then hold nothing of this position.
 static void fixed_depth_search(int depth, int time_ms) {
-    search_mode = THINK;
-    max_depth = depth;
-    move_time_ms = time_ms;
-    moves_to_go = 1;
+    static SearchLimits limits;
+    limits = SearchLimits();
+    limits.depth = depth;
+    if (time_ms != NO_LIMIT) limits.time_per_move_ms = time_ms;
     node_count = 0;
     const int started = read_clock_ms();
-    root_search();
+    root_search(limits);
     printf("nodes %" PRId64 " time %d\n", total_node_count(), clock_difference(read_clock_ms(), started));
     fflush(stdout);
 }
@@ -67,7 +67,7 @@ static bool take_search_options(int &argc, char **argv, int &threads, int &time_
 // budget of an st command of MS milliseconds instead of unlimited time.
 int tool_search(int argc, char **argv) {
     tool_take_position_options(argc, argv);
-    int depth = 0, threads = 1, time_ms = UNLIMITED_TIME_MS;
+    int depth = 0, threads = 1, time_ms = NO_LIMIT;
     if (!take_search_options(argc, argv, threads, time_ms) || argc < 2 || !read_number_in(argv[0], 0, MAX_ITERATION, depth)) {
         fprintf(stderr,
                 "usage: kestrun-tool search [--threads N] [--time MS] DEPTH FEN|test (DEPTH from 0 to %d, N from 1 "

@@ -29,12 +29,6 @@ void reset_driver_state() {
     ponder_enabled = 0;
     ponder_pending = 0;
     own_book = 0;
-    max_depth = 1;
-    move_time_ms = UNLIMITED_TIME_MS;
-    moves_to_go = 1;
-    moves_per_control = 0;
-    increment_ms = 0;
-    level_moves = 0;
 }
 
 }  // namespace
