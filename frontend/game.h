@@ -1,5 +1,8 @@
-// Starting a new game on the position just set up.
+// What both protocol drivers do with the game: start a new one on the
+// position just set up, and meet the legal moves of its position.
 #pragma once
+
+#include "board/position.h"
 
 // Forgets everything the engine learned or decided in the game before:
 // clears the transposition table and the evaluation caches, leaves the engine
@@ -14,3 +17,23 @@ void clear_tables();
 // setup_position followed, on success, by new_game. Returns what the setup
 // returned; a refused text changes nothing.
 int set_up_new_game(const char *text);
+
+// The moves of the side to move in the game's position, the root of the next
+// search (ply 0); make_move refuses those that leave the own king attacked.
+int generate_root_moves(Move *list);
+
+// Whether make_move accepts the generated move m; the position stays as it was.
+bool try_move(const Move &m);
+
+// Index of the first move of list that make_move accepts, -1 when there is
+// none (mate or stalemate).
+int first_legal(Move *list, int count);
+
+// Index of the move of list with m's squares and type, when make_move accepts
+// it; else -1. play_legal leaves that move played.
+int find_legal(Move *list, int count, const Move &m);
+int play_legal(Move *list, int count, const Move &m);
+
+// Whether the side to move has a legal move, whether m is one.
+bool has_legal_move();
+bool is_legal_move(const Move &m);

@@ -133,19 +133,7 @@ int find_move(const char *text, Move *list, int count) {
         char mine[MOVE_TEXT_SIZE], alias[MOVE_TEXT_SIZE];
         move_text(list[i], mine);
         castling_alias(list[i], alias);
-        if (strcmp(typed, mine) != 0 && strcmp(typed, alias) != 0) continue;
-        if (!make_move(list[i])) continue;
-        unmake_move();
-        return i;
-    }
-    return -1;
-}
-
-int first_legal(Move *list, int count) {
-    for (int i = 0; i < count; i++) {
-        if (!make_move(list[i])) continue;
-        unmake_move();
-        return i;
+        if ((strcmp(typed, mine) == 0 || strcmp(typed, alias) == 0) && try_move(list[i])) return i;
     }
     return -1;
 }
@@ -281,11 +269,10 @@ void set_position(const char *base, const char *text, char **moves, int count) {
     bool history_trimmed = false;
     for (int i = 0; i < count; i++) {
         Move list[MAX_MOVES];
-        ply = 0;
         // a very long game keeps only the records since its last capture or
         // pawn move, which are all the repetition test can need
         if (trim_history() > 0) history_trimmed = true;
-        int found = find_move(moves[i], list, generate_moves(list));
+        int found = find_move(moves[i], list, generate_root_moves(list));
         if (found < 0 || !make_move(list[found])) {
             info_string("illegal move %s in position: the position after the %d moves before it is set up",
                         echo(moves[i]), i);
@@ -549,8 +536,7 @@ void read_go_limits(char **words, int count, SearchLimits &go) {
         if (strcmp(w, "searchmoves") == 0) {
             for (; i + 1 < count && !is_go_word(words[i + 1]); i++) {
                 Move list[MAX_MOVES];
-                ply = 0;
-                int found = find_move(words[i + 1], list, generate_moves(list));
+                int found = find_move(words[i + 1], list, generate_root_moves(list));
                 if (found < 0) info_string("searchmoves: %s is no legal move here", echo(words[i + 1]));
                 else if (go.search_moves_count < MAX_MOVES) go.search_moves[go.search_moves_count++] = list[found];
             }
@@ -593,28 +579,16 @@ void expected_reply(const Move &best, char *out) {
     if (book_move_played || !same_squares(pv[0][0], best) || is_no_move(pv[0][1])) return;
     if (!make_move(best)) return;
     Move list[MAX_MOVES];
-    int count = generate_moves(list);
-    for (int i = 0; i < count; i++) {
-        if (list[i].from != pv[0][1].from || list[i].to != pv[0][1].to || list[i].type != pv[0][1].type) continue;
-        if (!make_move(list[i])) break;
-        unmake_move();
-        move_text(list[i], out);
-        break;
-    }
+    const int reply = find_legal(list, generate_moves(list), pv[0][1]);
+    if (reply >= 0) move_text(list[reply], out);
     unmake_move();
 }
 
 // The search's move if it is legal here, else the first legal move.
 void answer(const Move &best) {
     Move list[MAX_MOVES];
-    ply = 0;
-    int count = generate_moves(list);
-    int played = -1;
-    for (int i = 0; i < count && played < 0; i++)
-        if (list[i].from == best.from && list[i].to == best.to && list[i].type == best.type && make_move(list[i])) {
-            unmake_move();
-            played = i;
-        }
+    int count = generate_root_moves(list);
+    int played = find_legal(list, count, best);
     if (played < 0) played = first_legal(list, count);
     if (played < 0) {
         printf("bestmove 0000\n");
@@ -641,11 +615,9 @@ Outcome on_go(char **words, int count) {
     wait_for_stop = go.infinite || pondering;
     book_move_played = false;
 
-    Move list[MAX_MOVES];
-    ply = 0;
     Move best = no_move;
     searching = true;
-    if (first_legal(list, generate_moves(list)) < 0) {
+    if (!has_legal_move()) {
         // mated or stalemated: the score says which
         printf("info depth 0 score %s\n", side_in_check() ? "mate 0" : "cp 0");
     } else {

@@ -57,35 +57,6 @@ enum Outcome { STAY, LEAVE };
 
 int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
-// The move in list with these squares and type that make_move accepts; it is
-// left on the board. -1 when there is none.
-int play_matching(Move *list, int count, int from, int to, int type) {
-    for (int i = 0; i < count; i++) {
-        if (list[i].from != from || list[i].to != to || list[i].type != type) continue;
-        return make_move(list[i]) ? i : -1;
-    }
-    return -1;
-}
-
-bool is_legal(const Move &m) {
-    Move list[MAX_MOVES];
-    ply = 0;
-    int count = generate_moves(list);
-    if (play_matching(list, count, m.from, m.to, m.type) < 0) return false;
-    unmake_move();
-    return true;
-}
-
-int first_legal(Move *list, int count) {
-    for (int i = 0; i < count; i++) {
-        if (make_move(list[i])) {
-            unmake_move();
-            return i;
-        }
-    }
-    return -1;
-}
-
 void print_square(int sq) { printf("%c%d", 'a' + file_of(sq), 8 - row_of(sq)); }
 
 // Coordinate text with the promotion letter or a blank as fifth character.
@@ -139,8 +110,7 @@ void position_changed() {
 void judge_after_user() {
     if (position_refused || analyzing) return;
     Move list[MAX_MOVES];
-    ply = 0;
-    int count = generate_moves(list);
+    int count = generate_root_moves(list);
     check_game_end(count, list);
     if (game_over) {
         computer_side = EMPTY;
@@ -154,9 +124,8 @@ void user_move(const char *word, int from, int to, int type) {
         return;
     }
     Move list[MAX_MOVES];
-    ply = 0;
-    int count = generate_moves(list);
-    if (from < 0 || to < 0 || play_matching(list, count, from, to, type) < 0) printf("Illegal move: %s\n", word);
+    int count = generate_root_moves(list);
+    if (from < 0 || to < 0 || play_legal(list, count, Move{from, to, type, 0}) < 0) printf("Illegal move: %s\n", word);
     else position_changed();
     judge_after_user();
 }
@@ -182,8 +151,7 @@ void remember_hint(const Move &answer, int index) {
 // result is announced and the engine leaves the game.
 void engine_move() {
     Move list[MAX_MOVES];
-    ply = 0;
-    int count = generate_moves(list);
+    int count = generate_root_moves(list);
     int fallback = first_legal(list, count);
     if (fallback < 0) {
         check_game_end(count, list);
@@ -195,23 +163,16 @@ void engine_move() {
     Move best = root_search(limits);
     ply = 0;
     remember_hint(best, 1);
-    int played = play_matching(list, count, best.from, best.to, best.type);
+    int played = play_legal(list, count, best);
     if (played < 0) {
         played = fallback;
         make_move(list[played]);
         hint_move = no_move;
     }
     print_engine_move(list[played]);
-    ply = 0;
-    count = generate_moves(list);
+    count = generate_root_moves(list);
     check_game_end(count, list);
     ponder_pending = 1;
-}
-
-bool has_legal_move() {
-    Move list[MAX_MOVES];
-    ply = 0;
-    return first_legal(list, generate_moves(list)) >= 0;
 }
 
 // One search on the opponent's time; it stops as soon as a line arrives.
@@ -457,7 +418,7 @@ Outcome on_setboard(const char *line) {
 }
 
 Outcome on_hint(const char *) {
-    if (is_no_move(hint_move) || position_refused || !is_legal(hint_move)) return STAY;
+    if (is_no_move(hint_move) || position_refused || !is_legal_move(hint_move)) return STAY;
     printf("Hint: ");
     print_coordinates(hint_move);
     printf("\n");
