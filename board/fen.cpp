@@ -69,6 +69,8 @@ const char *read_placement(const char *p, Reading &r) {
     return p;
 }
 
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 const char *skip_blanks(const char *p) {
     while (*p == ' ' || *p == '\t') p++;
     return p;
@@ -105,11 +107,21 @@ void grant(Reading &r, int right_index, int rook_sq) {
 }
 
 // Ordinary chess (and every variant but Chess960): KQkq name the corner rooks;
-// a right is kept only when king and rook stand on their squares.
+// a right is kept only when king and rook stand on their squares. The file
+// letters of Shredder-FEN name them too (H and A for White, h and a for
+// Black); a letter for any other file names a right ordinary chess has not.
+// A lower-case file letter followed by a rank digit is the en-passant field.
 const char *read_castling_normal(const char *p, Reading &r) {
     if (*p == '-') return p + 1;
     for (;; p++) {
-        switch (*p) {
+        char c = *p;
+        if (c >= 'a' && c <= 'h' && p[1] >= '1' && p[1] <= '8') return p;
+        if (c == 'H') c = 'K';
+        else if (c == 'A') c = 'Q';
+        else if (c == 'h') c = 'k';
+        else if (c == 'a') c = 'q';
+        else if ((c >= 'B' && c <= 'G') || (c >= 'b' && c <= 'g')) continue;
+        switch (c) {
         case 'K':
             if (r.piece[E1] == KING && r.colour[E1] == WHITE && is_rook(r, H1, WHITE)) grant(r, 0, H1);
             break;
@@ -199,13 +211,13 @@ int setup_position(const char *text) {
     if (!p) return 0;
     if (!legal_looking(r)) return 0;
 
-    // side to move: w or b; any other character leaves the side as it was
+    // side to move: w or b, and nothing else. In the compact form the
+    // castling field follows at once; a ninth square on the last rank is no
+    // side letter, so it is refused here too.
     p = skip_blanks(p);
-    r.side = side;
-    if (*p == 'w') r.side = WHITE;
-    else if (*p == 'b') r.side = BLACK;
-    if (*p) p++;
-    if (r.side != WHITE && r.side != BLACK) r.side = WHITE;   // no side before the first setup
+    if (*p != 'w' && *p != 'b') return 0;
+    r.side = *p == 'w' ? WHITE : BLACK;
+    p++;
 
     p = skip_blanks(p);
     r.castle_rights = 0;
@@ -217,8 +229,15 @@ int setup_position(const char *text) {
 
     p = skip_blanks(p);
     r.ep_square = -1;
-    if (p[0] >= 'a' && p[0] <= 'h' && p[1] >= '1' && p[1] <= '8')
+    if (p[0] >= 'a' && p[0] <= 'h' && p[1] >= '1' && p[1] <= '8') {
         r.ep_square = sensible_ep_square(r, (p[0] - 'a') + 8 * ('8' - p[1]));
+        p += 2;
+    } else if (*p == '-') {
+        p++;
+    }
+    // Only the move counters (which are not read) may follow, after a blank:
+    // anything else means the fields were not what they seemed.
+    if (*p && !is_blank(*p)) return 0;
 
     // The side that is not to move may not be in check: its king could be taken.
     {

@@ -496,11 +496,18 @@ bool is_coordinate_move(const char *w) {
            w[3] >= '0' && w[3] <= '9';
 }
 
+bool is_promotion_letter(char c) { return c && strchr("qrbnQRBN", c); }
+
 void on_other_word(const char *word) {
     if (is_coordinate_move(word)) {
         int from = square_from_text(word);
         int to = square_from_text(word + 2);
         int type = from < 0 || to < 0 ? 0 : move_type_from_text(from, to, word);
+        // the squares, and a promotion letter only where the move promotes
+        bool promotes = type >= MOVE_PROMO_Q && type <= MOVE_PROMO_N;
+        size_t length = strlen(word);
+        bool whole = length == 4 || (length == 5 && is_promotion_letter(word[4]) && promotes);
+        if (!whole) from = to = -1;
         user_move(word, from, to, type ? type : MOVE_NORMAL);
         return;
     }

@@ -74,6 +74,21 @@ TEST(PolyglotTool, ListsMovesWeightsAndChances) {
     }
 }
 
+// Castling rights written as rook files (Shredder-FEN) give the same key and
+// moves as KQkq, in every variant the tool is told.
+TEST(PolyglotTool, ReadsRookFileCastlingLettersInEveryVariant) {
+    std::string dir = make_temp_dir();
+    write_file(dir + "/small.bin", small_book());
+    ToolRun plain = run_tool(dir, "book list --polyglot small.bin '" + std::string(START_FEN) + "'");
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    for (const char *variant : {"", " --variant normal", " --variant fischerandom", " --variant nocastle"}) {
+        ToolRun r = run_tool(dir, std::string("book list") + variant +
+                                      " --polyglot small.bin 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1'");
+        EXPECT_EQ(r.status, 0) << variant << r.err;
+        EXPECT_EQ(r.out, plain.out) << variant;
+    }
+}
+
 TEST(PolyglotTool, ConvertsIntoARebelBook) {
     std::string dir = make_temp_dir();
     write_file(dir + "/small.bin", small_book());

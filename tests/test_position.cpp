@@ -118,6 +118,12 @@ const CastlingCase CASTLING_CASES[] = {
     {"normal", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNRwKQkqe3", 15, -1, {56, 63, 0, 7}},
     // rights whose king or rook is missing are dropped
     {"normal", "rnbqkbn1/pppppppp/8/8/8/8/PPPPPPPP/RNBQBKNRwKQkq-", 8, -1, {56, 63, 0, 7}},
+    // rook-file letters (Shredder-FEN) read in every variant: H and A are the corner rooks here,
+    // another file names no right of ordinary chess
+    {"normal", "r3k2r/8/8/8/8/8/8/R3K2R w HAha - 0 1", 15, -1, {56, 63, 0, 7}},
+    {"normal", "r3k2r/8/8/8/8/8/8/R3K2R w Ah - 0 1", 6, -1, {56, 63, 0, 7}},
+    {"normal", "1r2k2r/8/8/8/8/8/8/1R2K2R w HBhb - 0 1", 5, -1, {56, 63, 0, 7}},
+    {"nocastle", "r3k2r/pp1ppppp/8/2pP4/8/8/PPP1PPPP/R3K2R w HAha c6 0 1", 15, 18, {56, 63, 0, 7}},
     // Chess960, rook-file letters (Shredder-FEN) and the outermost rook for KQkq (X-FEN)
     {"fischerandom", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwHAha-", 15, -1, {56, 63, 0, 7}},
     {"fischerandom", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRwKQkq-", 15, -1, {56, 63, 0, 7}},
@@ -195,7 +201,7 @@ const char *const MALFORMED[] = {
     "rnbqkbnr/pppppppp/8/8",                                    // ends before h1
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN",               // one square short
     "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNRw",             // no valid run
-    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR8w",            // fine: trailing run after h1 is the side field
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR8w",            // a run after h1: a ninth square
     "rnbqkbnr/ppppxppp/8/8/8/8/PPPPPPPP/RNBQKBNRw",             // unknown letter
     "rnbq1bnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRw",             // no black king
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKKNRw",             // two white kings
@@ -209,6 +215,19 @@ const char *const MALFORMED[] = {
     "rnbqkbnr/pppp/pppp/8/8/8/8/PPPPPPPP/RNBQKBNRw",            // short rank
     "k7/8/8/8/8/8/8/K7/8 w - - 0 1",                            // a ninth rank
     "k7/8/8/8/8/8/8/K7/ w - - 0 1",                             // a ninth rank, empty
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRR w KQkq - 0 1", // a ninth square on the last rank
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRb w KQkq - 0 1", // a ninth square that looks like a side
+    // the side to move is w or b, nothing else and never missing
+    "4k3/8/8/8/8/8/8/4K2R x - - 0 1",
+    "4k3/8/8/8/8/8/8/4K2R W - - 0 1",
+    "4k3/8/8/8/8/8/8/4K2R 1 - - 0 1",
+    "4k3/8/8/8/8/8/8/4K2R",
+    "4k3/8/8/8/8/8/8/4K2R ",
+    "4k3/8/8/8/8/8/8/4K2R  - - 0 1",
+    "4k3/8/8/8/8/8/8/4K2R white K - 0 1",
+    // fields that are not what they seem
+    "4k3/8/8/8/8/8/8/4K2R w KX - 0 1",
+    "4k3/8/8/8/8/8/8/4K2R w K -x 0 1",
 };
 
 TEST(Position, MalformedTextsAreRefusedAndThePositionKept) {
@@ -218,7 +237,7 @@ TEST(Position, MalformedTextsAreRefusedAndThePositionKept) {
     for (const char *text : MALFORMED) {
         int result = setup_position(text);
         std::string t = text;
-        bool acceptable = t == "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR8w" || t == "4k3/8/8/8/8/8/4R3/4K3b";
+        bool acceptable = t == "4k3/8/8/8/8/8/4R3/4K3b";
         if (acceptable) {
             EXPECT_EQ(result, 1) << text;
             setup_or_fail(KIWIPETE);

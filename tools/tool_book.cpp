@@ -368,7 +368,9 @@ const BookCommand BOOK_COMMANDS[] = {
     {"list", book_list,
      "book list [--tables DIR] --main BOOK [--tour BOOK] FEN\n"
      "  kestrun-tool book list --polyglot BOOK FEN\n"
-     "                                          the moves the book offers in a position"},
+     "                                          the moves the book offers in a position; castling\n"
+     "                                          as KQkq or rook files (HAha); --variant\n"
+     "                                          normal|fischerandom|nocastle reads the FEN in that variant"},
     {"convert", book_convert,
      "book convert [--plies N] [--min-weight W] --out BOOK POLYGLOT\n"
      "                                          a Rebel main book of a Polyglot book's first plies"},
