@@ -10,27 +10,7 @@ thread_local int total_material;             // both sides' piece and pawn mater
 thread_local int root_white_piece_material, root_black_piece_material;   // material at the root of the search
 thread_local int root_white_pawn_material, root_black_pawn_material;
 
-thread_local int white_score, black_score;   // running totals of one evaluation, each from its own side's view
-thread_local int white_mg, white_eg, black_mg, black_eg;   // transition phase: middlegame and endgame totals
-thread_local int occupied_squares[64];       // occupied squares, a8 first
-thread_local int occupied_count;
-thread_local int white_rear_pawn_row[10];    // file + 1 -> row of White's rearmost pawn there, 0 for none (0 and 9 stay 0)
-thread_local int black_rear_pawn_row[10];    // file + 1 -> row of Black's rearmost pawn there, 7 for none (0 and 9 stay 7)
-thread_local int white_bishop_colour, black_bishop_colour;
-thread_local int white_pawns_on_colour[2], black_pawns_on_colour[2];
-thread_local uint64_t occupied_bits;
 EvalTrace *eval_trace;          // set only by the diagnostic
-
-const int square_colour[64] = {
-    0, 1, 0, 1, 0, 1, 0, 1,   // rank 8
-    1, 0, 1, 0, 1, 0, 1, 0,
-    0, 1, 0, 1, 0, 1, 0, 1,
-    1, 0, 1, 0, 1, 0, 1, 0,
-    0, 1, 0, 1, 0, 1, 0, 1,
-    1, 0, 1, 0, 1, 0, 1, 0,
-    0, 1, 0, 1, 0, 1, 0, 1,
-    1, 0, 1, 0, 1, 0, 1, 0,   // rank 1
-};
 
 constexpr int LAZY_MARGIN_OPENING = 199;
 constexpr int LAZY_MARGIN_TRANSITION = 499;

@@ -1,7 +1,7 @@
 #include "eval/king_attack.h"
 
 #include "board/position.h"
-#include "eval/evaluate.h"
+#include "eval/eval_info.h"
 #include "eval/geometry.h"
 
 // Starting count by the king's square as White sees it: a king that has left

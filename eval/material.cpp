@@ -1,7 +1,7 @@
 #include "eval/material.h"
 
 #include "board/position.h"
-#include "eval/evaluate.h"
+#include "eval/eval_info.h"
 
 // by the number of pawns on the board: the pair shines on an open board
 constexpr int bishop_pair_bonus[17] = {50, 50, 50, 50, 50, 45, 45, 40, 40, 35, 35, 30, 30, 30, 30, 30, 30};

@@ -1,7 +1,7 @@
 #include "eval/pawns.h"
 
 #include "board/position.h"
-#include "eval/evaluate.h"
+#include "eval/eval_info.h"
 #include "eval/geometry.h"
 
 // Read from either side at the pawn's own square: rows 2..7 are alike top to bottom.

@@ -1,7 +1,7 @@
 #include "eval/pieces.h"
 
 #include "board/position.h"
-#include "eval/evaluate.h"
+#include "eval/eval_info.h"
 #include "eval/geometry.h"
 #include "eval/pawns.h"
 

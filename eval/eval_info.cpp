@@ -1,0 +1,22 @@
+#include "eval/eval_info.h"
+
+thread_local int white_score, black_score;
+thread_local int white_mg, white_eg, black_mg, black_eg;
+thread_local int occupied_squares[64];
+thread_local int occupied_count;
+thread_local int white_rear_pawn_row[10];    // slots 0 and 9 stay 0
+thread_local int black_rear_pawn_row[10];    // slots 0 and 9 stay 7
+thread_local int white_bishop_colour, black_bishop_colour;
+thread_local int white_pawns_on_colour[2], black_pawns_on_colour[2];
+thread_local uint64_t occupied_bits;
+
+const int square_colour[64] = {
+    0, 1, 0, 1, 0, 1, 0, 1,   // rank 8
+    1, 0, 1, 0, 1, 0, 1, 0,
+    0, 1, 0, 1, 0, 1, 0, 1,
+    1, 0, 1, 0, 1, 0, 1, 0,
+    0, 1, 0, 1, 0, 1, 0, 1,
+    1, 0, 1, 0, 1, 0, 1, 0,
+    0, 1, 0, 1, 0, 1, 0, 1,
+    1, 0, 1, 0, 1, 0, 1, 0,   // rank 1
+};
