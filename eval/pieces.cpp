@@ -350,161 +350,121 @@ int black_king_shelter(int sq) {
 
 namespace {
 
-template <int C>
-inline void opening_term(int sq) {
+// A term's two values: what it is worth in the middlegame and in the endgame.
+// The opening phase books the first, the endgame phase the second, and the
+// transition phase both, into the totals it blends.
+struct MgEg {
+    int mg, eg;
+};
+
+// Which totals a piece loop adds into.
+enum Booking { MG_ONLY, MG_AND_EG, EG_ONLY };
+
+template <int C, Booking B>
+inline MgEg pawn_rule(int sq, int t) {
+    int mg = 0, eg = 0;
+    constexpr bool white = C == WHITE;
+    if (B == MG_ONLY) mg = white ? white_pawn_mg(sq) : black_pawn_mg(sq);
+    else if (B == EG_ONLY) eg = white ? white_pawn_eg(sq) : black_pawn_eg(sq);
+    else if (white) white_pawn_mg_eg(sq, mg, eg);
+    else black_pawn_mg_eg(sq, mg, eg);
+    mg += pawn_pst[t];
+    eg += pawn_pst[t];
+    if (t == D2 || t == E2) mg += CENTRE_PAWN_AT_HOME;
+    return {mg, eg};
+}
+
+inline MgEg knight_rule(int sq, int t, const Owner &o) {
+    const int shared = knight_mobility_bonus[loop_knight_mobility(sq)] + knight_pawn_adjust[o.own_pawns];
+    MgEg r = {knight_pst[t] + shared + knight_outpost_bonus(sq, t, o.white) + knight_tropism[distance[sq][o.enemy_king]],
+              knight_eg_pst[t] + shared};
+    if (t == B1 || t == G1) r.mg += HOME_MINOR_PENALTY;
+    return r;
+}
+
+inline MgEg bishop_rule(int sq, int t, const Owner &o) {
+    const int mobility = bishop_mobility_bonus[loop_bishop_mobility(sq)];
+    MgEg r = {bishop_pst[t] + mobility, bishop_eg_pst[t] + mobility};
+    if (t == C1 || t == F1) r.mg += HOME_MINOR_PENALTY;
+    (o.white ? white_bishop_colour : black_bishop_colour) = square_colour[sq];
+    return r;
+}
+
+inline MgEg rook_rule(int sq, int t, const Owner &o) {
+    const int mobility = loop_rook_mobility(sq);
+    const int shared = rook_file_bonus(sq, o.white) + rook_pawn_adjust[o.own_pawns];
+    MgEg r = {rook_pst[t] + rook_mobility_bonus[mobility] + shared + rook_tropism[distance[sq][o.enemy_king]],
+              rook_eg_mobility_bonus[mobility] + shared};
+    if ((t >> 3) == SEVENTH_ROW) {
+        r.mg += ROOK_SEVENTH_MG;
+        r.eg += ROOK_SEVENTH_EG;
+    }
+    if (rook_shut_in(t, o.own_king ^ o.mirror)) r.mg += ROOK_SHUT_IN;
+    return r;
+}
+
+inline MgEg queen_rule(int sq, int t, const Owner &o) {
+    const int mobility = loop_queen_mobility(sq);
+    MgEg r = {queen_pst[t] + queen_mobility_bonus[mobility] + queen_tropism[distance[sq][o.enemy_king]],
+              queen_eg_pst[t] + queen_eg_mobility_bonus[mobility]};
+    if (queen_sortie(t, o.own, o.mirror)) r.mg += QUEEN_SORTIE;
+    if ((t >> 3) == SEVENTH_ROW) {
+        r.mg += QUEEN_SEVENTH_MG;
+        r.eg += QUEEN_SEVENTH_EG;
+    }
+    return r;
+}
+
+inline MgEg king_rule(int sq, int t, const Owner &o) {
+    return {king_pst[t] + castled_corner_bonus(sq, o.own, o.mirror) +
+                (o.white ? white_king_shelter(sq) : black_king_shelter(sq)),
+            king_eg_pst[t]};
+}
+
+// The term of the piece on sq, booked as B says. Where only one total is
+// wanted the other half is never used, and the compiler leaves it out.
+template <int C, Booking B>
+inline void piece_term(int sq) {
     const Owner o = owner<C>();
     const int t = sq ^ o.mirror;
-    int &score = o.white ? white_score : black_score;
+    MgEg r;
     switch (piece[sq]) {
-    case PAWN:
-        score += pawn_pst[t] + (o.white ? white_pawn_mg(sq) : black_pawn_mg(sq));
-        if (t == D2 || t == E2) score += CENTRE_PAWN_AT_HOME;
-        break;
-    case KNIGHT:
-        score += knight_pst[t] + knight_mobility_bonus[loop_knight_mobility(sq)] + knight_outpost_bonus(sq, t, o.white) +
-                 knight_tropism[distance[sq][o.enemy_king]] + knight_pawn_adjust[o.own_pawns];
-        if (t == B1 || t == G1) score += HOME_MINOR_PENALTY;
-        break;
-    case BISHOP:
-        score += bishop_pst[t] + bishop_mobility_bonus[loop_bishop_mobility(sq)];
-        if (t == C1 || t == F1) score += HOME_MINOR_PENALTY;
-        break;
-    case ROOK:
-        score += rook_pst[t] + rook_mobility_bonus[loop_rook_mobility(sq)] + rook_file_bonus(sq, o.white) +
-                 rook_tropism[distance[sq][o.enemy_king]] + rook_pawn_adjust[o.own_pawns];
-        if ((t >> 3) == SEVENTH_ROW) score += ROOK_SEVENTH_MG;
-        if (rook_shut_in(t, o.own_king ^ o.mirror)) score += ROOK_SHUT_IN;
-        break;
-    case QUEEN:
-        score += queen_pst[t] + queen_mobility_bonus[loop_queen_mobility(sq)] + queen_tropism[distance[sq][o.enemy_king]];
-        if (queen_sortie(t, o.own, o.mirror)) score += QUEEN_SORTIE;
-        if ((t >> 3) == SEVENTH_ROW) score += QUEEN_SEVENTH_MG;
-        break;
-    case KING:
-        score += king_pst[t] + castled_corner_bonus(sq, o.own, o.mirror) +
-                 (o.white ? white_king_shelter(sq) : black_king_shelter(sq));
-        break;
+    case PAWN: r = pawn_rule<C, B>(sq, t); break;
+    case KNIGHT: r = knight_rule(sq, t, o); break;
+    case BISHOP: r = bishop_rule(sq, t, o); break;
+    case ROOK: r = rook_rule(sq, t, o); break;
+    case QUEEN: r = queen_rule(sq, t, o); break;
+    case KING: r = king_rule(sq, t, o); break;
+    default: return;
+    }
+    if (B == MG_ONLY) (o.white ? white_score : black_score) += r.mg;
+    else if (B == EG_ONLY) (o.white ? white_score : black_score) += r.eg;
+    else {
+        (o.white ? white_mg : black_mg) += r.mg;
+        (o.white ? white_eg : black_eg) += r.eg;
     }
 }
 
-template <int C>
-inline void transition_term(int sq) {
-    const Owner o = owner<C>();
-    const int t = sq ^ o.mirror;
-    int &mg = o.white ? white_mg : black_mg;
-    int &eg = o.white ? white_eg : black_eg;
-    switch (piece[sq]) {
-    case PAWN: {
-        int pawn_mg, pawn_eg;
-        if (o.white) white_pawn_mg_eg(sq, pawn_mg, pawn_eg);
-        else black_pawn_mg_eg(sq, pawn_mg, pawn_eg);
-        mg += pawn_pst[t] + pawn_mg;
-        eg += pawn_pst[t] + pawn_eg;
-        if (t == D2 || t == E2) mg += CENTRE_PAWN_AT_HOME;
-        break;
-    }
-    case KNIGHT: {
-        const int shared = knight_mobility_bonus[loop_knight_mobility(sq)] + knight_pawn_adjust[o.own_pawns];
-        mg += knight_pst[t] + shared + knight_outpost_bonus(sq, t, o.white) + knight_tropism[distance[sq][o.enemy_king]];
-        eg += knight_eg_pst[t] + shared;
-        if (t == B1 || t == G1) mg += HOME_MINOR_PENALTY;
-        break;
-    }
-    case BISHOP: {
-        const int mobility = bishop_mobility_bonus[loop_bishop_mobility(sq)];
-        mg += bishop_pst[t] + mobility;
-        eg += bishop_eg_pst[t] + mobility;
-        if (t == C1 || t == F1) mg += HOME_MINOR_PENALTY;
-        (o.white ? white_bishop_colour : black_bishop_colour) = square_colour[sq];
-        break;
-    }
-    case ROOK: {
-        const int mobility = loop_rook_mobility(sq);
-        const int shared = rook_file_bonus(sq, o.white) + rook_pawn_adjust[o.own_pawns];
-        mg += rook_pst[t] + rook_mobility_bonus[mobility] + shared + rook_tropism[distance[sq][o.enemy_king]];
-        eg += rook_eg_mobility_bonus[mobility] + shared;
-        if ((t >> 3) == SEVENTH_ROW) {
-            mg += ROOK_SEVENTH_MG;
-            eg += ROOK_SEVENTH_EG;
-        }
-        if (rook_shut_in(t, o.own_king ^ o.mirror)) mg += ROOK_SHUT_IN;
-        break;
-    }
-    case QUEEN: {
-        const int mobility = loop_queen_mobility(sq);
-        mg += queen_pst[t] + queen_mobility_bonus[mobility] + queen_tropism[distance[sq][o.enemy_king]];
-        eg += queen_eg_pst[t] + queen_eg_mobility_bonus[mobility];
-        if (queen_sortie(t, o.own, o.mirror)) mg += QUEEN_SORTIE;
-        if ((t >> 3) == SEVENTH_ROW) {
-            mg += QUEEN_SEVENTH_MG;
-            eg += QUEEN_SEVENTH_EG;
-        }
-        break;
-    }
-    case KING:
-        mg += king_pst[t] + castled_corner_bonus(sq, o.own, o.mirror) +
-              (o.white ? white_king_shelter(sq) : black_king_shelter(sq));
-        eg += king_eg_pst[t];
-        break;
-    }
-}
-
-template <int C>
-inline void endgame_term(int sq) {
-    const bool white = C == WHITE;
-    const int t = white ? sq : sq ^ 56;
-    const int own_pawns = white ? white_pawns : black_pawns;
-    int &score = white ? white_score : black_score;
-    switch (piece[sq]) {
-    case PAWN:
-        score += pawn_pst[t] + (white ? white_pawn_eg(sq) : black_pawn_eg(sq));
-        break;
-    case KNIGHT:
-        score += knight_eg_pst[t] + knight_mobility_bonus[loop_knight_mobility(sq)] + knight_pawn_adjust[own_pawns];
-        break;
-    case BISHOP:
-        score += bishop_eg_pst[t] + bishop_mobility_bonus[loop_bishop_mobility(sq)];
-        (white ? white_bishop_colour : black_bishop_colour) = square_colour[sq];
-        break;
-    case ROOK:
-        score += rook_eg_mobility_bonus[loop_rook_mobility(sq)] + rook_file_bonus(sq, white) + rook_pawn_adjust[own_pawns];
-        if ((t >> 3) == SEVENTH_ROW) score += ROOK_SEVENTH_EG;
-        break;
-    case QUEEN:
-        score += queen_eg_pst[t] + queen_eg_mobility_bonus[loop_queen_mobility(sq)];
-        if ((t >> 3) == SEVENTH_ROW) score += QUEEN_SEVENTH_EG;
-        break;
-    case KING:
-        score += king_eg_pst[t];
-        break;
-    }
+template <Booking B>
+inline void booked_piece_term(int sq) {
+    if (colour[sq] == WHITE) piece_term<WHITE, B>(sq);
+    else piece_term<BLACK, B>(sq);
 }
 
 }  // namespace
 
-void opening_piece_term(int sq) {
-    if (colour[sq] == WHITE) opening_term<WHITE>(sq);
-    else opening_term<BLACK>(sq);
-}
-
-void transition_piece_term(int sq) {
-    if (colour[sq] == WHITE) transition_term<WHITE>(sq);
-    else transition_term<BLACK>(sq);
-}
-
-void endgame_piece_term(int sq) {
-    if (colour[sq] == WHITE) endgame_term<WHITE>(sq);
-    else endgame_term<BLACK>(sq);
-}
+void opening_piece_term(int sq) { booked_piece_term<MG_ONLY>(sq); }
+void transition_piece_term(int sq) { booked_piece_term<MG_AND_EG>(sq); }
+void endgame_piece_term(int sq) { booked_piece_term<EG_ONLY>(sq); }
 
 void opening_piece_terms() {
-    for (int i = 0; i < occupied_count; i++) opening_piece_term(occupied_squares[i]);
+    for (int i = 0; i < occupied_count; i++) booked_piece_term<MG_ONLY>(occupied_squares[i]);
 }
 
 void transition_piece_terms() {
-    for (int i = 0; i < occupied_count; i++) transition_piece_term(occupied_squares[i]);
+    for (int i = 0; i < occupied_count; i++) booked_piece_term<MG_AND_EG>(occupied_squares[i]);
 }
 
 void endgame_piece_terms() {
-    for (int i = 0; i < occupied_count; i++) endgame_piece_term(occupied_squares[i]);
+    for (int i = 0; i < occupied_count; i++) booked_piece_term<EG_ONLY>(occupied_squares[i]);
 }
