@@ -290,6 +290,7 @@ int setup_position(const char *text) {
     history_count = 0;
     fill_distance_table();
     hash_key = compute_hash_key();
+    pawn_key = compute_pawn_key();
     return 1;
 }
 

@@ -220,6 +220,7 @@ inline void write_record(const Move &m, int captured) {
     r.ep_square = ep_square;
     r.fifty_count = fifty_count;
     r.hash_key = hash_key;
+    r.pawn_key = pawn_key;
 }
 
 // The variant tests of castling, cheap enough to run for every castling move tried.
@@ -311,7 +312,9 @@ int make_move(Move m) {
 
     // Counts change only by captures and promotions, and the material sums
     // with them, so that they always equal the formula of the counts.
+    if (mover == PAWN) pawn_key ^= zobrist_piece[s][PAWN][from] ^ (is_promotion(type) ? 0 : zobrist_piece[s][PAWN][to]);
     if (captured != EMPTY) {
+        if (captured == PAWN) pawn_key ^= zobrist_piece[e][PAWN][to];
         key ^= zobrist_piece[e][captured][to];
         --counter(e, captured);
         material_change(e, captured, -1);
@@ -329,6 +332,7 @@ int make_move(Move m) {
             piece[victim] = EMPTY;
             colour[victim] = EMPTY;
             key ^= zobrist_piece[e][PAWN][victim];
+            pawn_key ^= zobrist_piece[e][PAWN][victim];
             --counter(e, PAWN);
             material_change(e, PAWN, -1);
         }
@@ -349,6 +353,7 @@ void unmake_move() {
     ep_square = r.ep_square;
     fifty_count = r.fifty_count;
     hash_key = r.hash_key;
+    pawn_key = r.pawn_key;
     ply--;
     side = s;
 

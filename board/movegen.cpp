@@ -1,9 +1,6 @@
 #include "board/movegen.h"
 
 #include <cstdint>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #include "board/killers.h"
 
@@ -210,22 +207,6 @@ GENERATOR_STEP void black_pawn_moves(Move *__restrict list, int &count, int s) {
     }
 }
 
-// The squares holding a man of colour c, as a set (bit n = square n).
-inline uint64_t men_of(int c) {
-    uint64_t men = 0;
-#ifdef __SSE2__
-    const __m128i wanted = _mm_set1_epi32(c);
-    for (int s = 0; s < 64; s += 4) {
-        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(colour + s));
-        const int bits = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, wanted)));
-        men |= uint64_t(bits) << s;
-    }
-#else
-    for (int s = 0; s < 64; s++) men |= uint64_t(colour[s] == c) << s;
-#endif
-    return men;
-}
-
 inline bool own_pawn_on(int sq, int own) { return sq >= 0 && sq < 64 && piece[sq] == PAWN && colour[sq] == own; }
 
 }  // namespace
@@ -262,7 +243,7 @@ int generate_moves(Move *__restrict list) {
     // The side's men in square order, a8 first: one pass over the colour
     // array the compiler can do without a branch per square, then a visit of
     // the own men only, which ends at the last of them.
-    uint64_t men = men_of(own);
+    uint64_t men = squares_holding(colour, own);
     while (men) {
         const int s = __builtin_ctzll(men);
         men &= men - 1;

@@ -17,6 +17,7 @@ thread_local int ep_square;                          // square a pawn just passe
 thread_local int fifty_count;                        // half-moves since the last capture or pawn move
 thread_local int ply;                                // moves made since the root of the search
 thread_local uint64_t hash_key;
+thread_local uint64_t pawn_key;
 thread_local HistoryRecord game_history[GAME_HISTORY_SIZE];   // one record per move since the last setup
 thread_local int history_count;
 int computer_side;                      // the side the engine plays, or EMPTY (force mode)
@@ -104,6 +105,14 @@ uint64_t compute_hash_key() {
     return key;
 }
 
+uint64_t compute_pawn_key() {
+    constexpr uint64_t PAWN_KEY_SEED = 0x6A09E667F3BCC909ull;
+    uint64_t key = PAWN_KEY_SEED;
+    for (int sq = 0; sq < 64; sq++)
+        if (piece[sq] == PAWN) key ^= zobrist_piece[colour[sq]][PAWN][sq];
+    return key;
+}
+
 void fill_distance_table() {
     for (int a = 0; a < 64; a++)
         for (int b = 0; b < 64; b++) {
@@ -160,6 +169,7 @@ void set_position(const PositionCopy &from) {
     fifty_count = from.fifty_count;
     ply = from.ply;
     hash_key = from.hash_key;
+    pawn_key = compute_pawn_key();
     history_count = from.history_count;
     memcpy(game_history, from.game_history, sizeof(HistoryRecord) * size_t(history_count));
 }
@@ -199,5 +209,5 @@ bool board_is_consistent() {
     if (castle_rights < 0 || castle_rights > ALL_CASTLE_RIGHTS) return false;
     if (ep_square < -1 || ep_square > 63) return false;
     if (history_count < 0 || history_count > GAME_HISTORY_SIZE) return false;
-    return hash_key == compute_hash_key();
+    return hash_key == compute_hash_key() && pawn_key == compute_pawn_key();
 }

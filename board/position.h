@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 // piece codes
 constexpr int PAWN = 0;
@@ -77,8 +80,9 @@ struct HistoryRecord {
     int32_t ep_square;
     int32_t fifty_count;
     uint64_t hash_key;
+    uint64_t pawn_key;
 };
-static_assert(sizeof(HistoryRecord) == 40, "a history record is 40 bytes");
+static_assert(sizeof(HistoryRecord) == 48, "a history record is 48 bytes");
 
 inline int file_of(int sq) { return sq & 7; }
 inline int row_of(int sq) { return sq >> 3; }   // row 0 is the 8th rank
@@ -101,6 +105,7 @@ extern thread_local int ep_square;
 extern thread_local int fifty_count;
 extern thread_local int ply;
 extern thread_local uint64_t hash_key;
+extern thread_local uint64_t pawn_key;   // the pawns' part of the key alone (see compute_pawn_key)
 extern thread_local HistoryRecord game_history[GAME_HISTORY_SIZE];
 extern thread_local int history_count;
 extern int computer_side;
@@ -117,6 +122,10 @@ extern uint64_t zobrist_castle[16];
 
 void fill_key_tables();
 uint64_t compute_hash_key();     // the key of the board as it stands, from scratch
+// The key of the pawns alone, from scratch: the pawns' share of hash_key
+// mixed with a constant, so that no position's key is 0, the key of an
+// empty table entry.
+uint64_t compute_pawn_key();
 void fill_distance_table();
 
 // Material sums are never changed on their own: always recomputed from the counts.
@@ -144,6 +153,24 @@ inline int *piece_counter(int colour_code, int piece_code) {
     default: return nullptr;
     }
 }
+
+// The squares whose entry of a board array (colour or piece) equals value,
+// or differs from it, as a set (bit n = square n).
+inline uint64_t squares_holding(const int *array, int value) {
+    uint64_t set = 0;
+#ifdef __SSE2__
+    const __m128i wanted = _mm_set1_epi32(value);
+    for (int s = 0; s < 64; s += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(array + s));
+        const int bits = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, wanted)));
+        set |= uint64_t(bits) << s;
+    }
+#else
+    for (int s = 0; s < 64; s++) set |= uint64_t(array[s] == value) << s;
+#endif
+    return set;
+}
+inline uint64_t squares_holding_not(const int *array, int value) { return ~squares_holding(array, value); }
 
 // The variant in force, tested often enough to deserve short names.
 bool variant_is(const char *name);

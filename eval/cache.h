@@ -1,5 +1,6 @@
-// The evaluation cache: one table per search thread, all of one size, owned
-// here from allocation to release.
+// The evaluation caches: per search thread a table of evaluations, all of
+// one size, and a pawn table of fixed size, owned here from allocation to
+// release.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,13 @@ static_assert(sizeof(EvalCacheEntry) == 16, "an evaluation cache entry is 16 byt
 extern thread_local EvalCacheEntry *eval_cache;
 extern uint32_t ecache_entries;
 
+// The pawn table the calling thread evaluates with (eval/pawns.cpp reads and
+// fills it); null in a thread without one, which works its pawns out each time.
+struct PawnEntry;
+extern thread_local PawnEntry *pawn_table;
+constexpr int PAWN_TABLE_ENTRIES = 1 << 14;
+constexpr size_t PAWN_TABLE_BYTES = size_t(PAWN_TABLE_ENTRIES) * 64;   // per thread, beside its evaluation cache
+
 constexpr int MAX_TABLE_MB = 4095;     // entry counts are computed in 32 bits
 
 // Entries of a table of that many megabytes (1 .. MAX_TABLE_MB).
@@ -28,22 +36,25 @@ inline uint32_t table_entries(int megabytes, size_t entry_size) {
 
 // Gives every thread's table the new size, all of them empty; 0 when the
 // memory cannot be had, and then the old tables stay as they were. The
-// first call makes the main thread's table.
+// first call makes the main thread's tables (its pawn table too).
 int ecache_resize(int megabytes);
 
 // Keeps tables for threads 0 .. n - 1, each new one empty and as large as
-// the main thread's; 0 when the memory cannot be had (nothing changes then).
+// the main thread's, each with its pawn table; 0 when the memory cannot be
+// had (nothing changes then).
 int ecache_set_threads(int n);
 
-// Empties every thread's table.
+// Empties every thread's tables, the pawn tables too.
 void ecache_clear();
 
 // Releases every table.
 void ecache_free();
 
-// The calling thread evaluates with table number index from now on (a helper
-// calls it at the start of each search: the tables may have been replaced).
+// The calling thread evaluates with table number index and its pawn table
+// from now on (a helper calls it at the start of each search: the tables may
+// have been replaced).
 void ecache_use(int index);
 
 // Table number index, null when there is none (for the tests).
 EvalCacheEntry *ecache_table(int index);
+PawnEntry *ecache_pawn_table(int index);

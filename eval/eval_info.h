@@ -15,3 +15,17 @@ extern thread_local int white_bishop_colour, black_bishop_colour;   // square_co
 extern thread_local int white_pawns_on_colour[2], black_pawns_on_colour[2];   // own pawns by square_colour
 extern thread_local uint64_t occupied_bits;             // bit n set when square n holds a man
 extern const int square_colour[64];        // 0 on light squares (a8, h1), 1 on dark ones
+
+// What the pawns alone decide, kept in the pawn table under their key
+// (pawn_key) and reused for as long as the pawns stand still.
+struct alignas(64) PawnEntry {
+    uint64_t key;             // pawn_key of the pawns described; 0: empty
+    uint64_t passed[2];       // by colour: the squares of its passed pawns
+    int32_t mg[2], eg[2];     // by colour: its pawns' terms that depend on the pawns alone
+    int8_t rear_row[2][8];    // by colour and file: the rear pawn rows (as white_ / black_rear_pawn_row)
+    int8_t on_colour[2][2];   // by colour and square colour: its pawns there
+};
+static_assert(sizeof(PawnEntry) == 64, "a pawn table entry fills one cache line");
+
+// The entry of the position's pawns, set by prepare_evaluation.
+extern thread_local const PawnEntry *pawn_info;

@@ -4,6 +4,7 @@
 #include "eval/cache.h"
 #include "eval/king_attack.h"
 #include "eval/material.h"
+#include "eval/pawns.h"
 #include "eval/pieces.h"
 
 thread_local int total_material;             // both sides' piece and pawn material
@@ -127,28 +128,10 @@ inline bool endgame_rules_return(int &result) {
 }  // namespace
 
 void prepare_evaluation() {
-    for (int i = 0; i < 10; i++) {
-        white_rear_pawn_row[i] = 0;
-        black_rear_pawn_row[i] = 7;
-    }
-    white_pawns_on_colour[0] = white_pawns_on_colour[1] = 0;
-    black_pawns_on_colour[0] = black_pawns_on_colour[1] = 0;
+    pawn_info = &probe_pawns();
+    const uint64_t bits = squares_holding_not(piece, EMPTY);
     int n = 0;
-    uint64_t bits = 0;
-    for (int sq = 0; sq < 64; sq++) {
-        if (piece[sq] == EMPTY) continue;
-        occupied_squares[n++] = sq;
-        bits |= uint64_t(1) << sq;
-        if (piece[sq] != PAWN) continue;
-        const int slot = (sq & 7) + 1, r = sq >> 3;
-        if (colour[sq] == WHITE) {
-            if (r > white_rear_pawn_row[slot]) white_rear_pawn_row[slot] = r;
-            white_pawns_on_colour[square_colour[sq]]++;
-        } else {
-            if (r < black_rear_pawn_row[slot]) black_rear_pawn_row[slot] = r;
-            black_pawns_on_colour[square_colour[sq]]++;
-        }
-    }
+    for (uint64_t b = bits; b; b &= b - 1) occupied_squares[n++] = __builtin_ctzll(b);
     occupied_count = n;
     occupied_bits = bits;
 }

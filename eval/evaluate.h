@@ -22,8 +22,9 @@ constexpr int TEMPO = 10;                       // for the side to move, in ever
 int evaluate(int alpha, int beta);
 
 
-// The board pass every full evaluation starts with: the occupied list, the
-// rear-pawn rows and the pawn counts by square colour.
+// The preparation every full evaluation starts with: the occupied list and
+// bits, and from the pawn table the rear-pawn rows, the pawn counts by square
+// colour and pawn_info.
 void prepare_evaluation();
 
 // Which material phase total material T falls in.

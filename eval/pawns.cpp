@@ -1,8 +1,23 @@
 #include "eval/pawns.h"
 
 #include "board/position.h"
+#include "eval/cache.h"
 #include "eval/eval_info.h"
 #include "eval/geometry.h"
+
+// Tables are written as White sees the board; a black pawn on sq reads them at sq ^ 56.
+constexpr int pawn_pst[64] = {
+     0,   0,   0,   0,   0,   0,   0,   0,   // rank 8
+     5,  10,  15,  20,  20,  15,  10,   5,
+     4,   8,  12,  16,  16,  12,   8,   4,
+     3,   6,   9,  12,  12,   9,   6,   3,
+     2,   4,   6,   8,   8,   6,   4,   2,
+     1,   2,   3,   4,   4,   3,   2,   1,
+     0,   0,   0,  -5,  -5,   0,   0,   0,
+     0,   0,   0,   0,   0,   0,   0,   0,   // rank 1
+};
+
+constexpr int CENTRE_PAWN_AT_HOME = -10;   // d2 or e2 not yet moved
 
 // Read from either side at the pawn's own square: rows 2..7 are alike top to bottom.
 constexpr int doubled_penalty[64] = {
@@ -88,10 +103,11 @@ inline int pieces_of(int c) {
                       : black_knights + black_bishops + black_rooks + black_queens;
 }
 
-// Both values of a pawn of colour C on sq; without EG the endgame-only king
-// and square tests of a passed pawn are skipped.
-template <int C, bool EG>
-inline void pawn_terms(int sq, int &m, int &e) {
+// Both values of a pawn of colour C on sq as far as the pawns decide them;
+// passed tells whether it is a passed pawn, whose endgame value then gains
+// passer_extras as well.
+template <int C>
+inline void pawn_structure(int sq, int &m, int &e, bool &passed) {
     constexpr int THEM = 1 - C;
     constexpr int FORWARD = C == WHITE ? -8 : 8;   // one step toward promotion
     const auto own = [](int file) { return rear_row<C, C>(file); };
@@ -101,6 +117,7 @@ inline void pawn_terms(int sq, int &m, int &e) {
     bool isolated = false, backward = false;
     m = 0;
     e = 0;
+    passed = false;
 
     if (r < own(f)) {
         m -= doubled_penalty[sq];
@@ -130,24 +147,9 @@ inline void pawn_terms(int sq, int &m, int &e) {
         if (isolated) m -= isolated_penalty[sq];
         if (backward) m -= backward_penalty[sq];
         if (their(f - 1) >= r && their(f + 1) >= r) {
+            passed = true;
             m += PASSED_MG_PER_SCALE * v + (isolated ? PASSED_MG_ISOLATED : PASSED_MG_SUPPORTED);
-            if (EG) {
-                const int own_king = C == WHITE ? white_king_sq : black_king_sq;
-                const int their_king = C == WHITE ? black_king_sq : white_king_sq;
-                const int t = sq + FORWARD;
-                e += v * (2 * (distance[t][their_king] + PASSED_KING_DISTANCE_BASE) - distance[t][own_king] / 2);
-                e += isolated ? PASSED_EG_ISOLATED : PASSED_EG_SUPPORTED;
-                if (piece[t] == EMPTY && !square_attacked<true>(t, C)) e += PASSED_FREE_SQUARE_PER_SCALE * v;
-                if (pieces_of(THEM) == 0) {
-                    // the rule of the square against a bare king
-                    const int queening_sq = C == WHITE ? f : 56 + f;
-                    const int to_go = distance[queening_sq][their_king] - (side == C ? 0 : 1);
-                    if (r < to_go) e += UNSTOPPABLE_PER_SCALE * v;
-                }
-                if ((C == WHITE ? white_rooks : black_rooks) > 0)
-                    for (int x = sq - FORWARD; x >= 0 && x < 64; x -= FORWARD)
-                        if (piece[x] == ROOK && colour[x] == C) e += ROOK_BEHIND_PASSER;
-            }
+            e += isolated ? PASSED_EG_ISOLATED : PASSED_EG_SUPPORTED;
         } else {
             // candidate: enough own pawns to force a passer through
             const int ahead_first = C == WHITE ? 0 : row + 2, ahead_last = C == WHITE ? row - 2 : 7;
@@ -179,6 +181,41 @@ inline void pawn_terms(int sq, int &m, int &e) {
     }
 }
 
+// The endgame value of a passed pawn of colour C on sq beyond what the pawns
+// decide: the kings' distances, the square in front, the rule of the square
+// against a bare king and a rook behind it.
+template <int C>
+inline int passer_extras(int sq) {
+    constexpr int THEM = 1 - C;
+    constexpr int FORWARD = C == WHITE ? -8 : 8;
+    const int f = sq & 7, r = row_seen_by<C>(sq >> 3);
+    const int v = passed_scale[7 - r];
+    const int own_king = C == WHITE ? white_king_sq : black_king_sq;
+    const int their_king = C == WHITE ? black_king_sq : white_king_sq;
+    const int t = sq + FORWARD;
+    int e = v * (2 * (distance[t][their_king] + PASSED_KING_DISTANCE_BASE) - distance[t][own_king] / 2);
+    if (piece[t] == EMPTY && !square_attacked<true>(t, C)) e += PASSED_FREE_SQUARE_PER_SCALE * v;
+    if (pieces_of(THEM) == 0) {
+        // the rule of the square against a bare king
+        const int queening_sq = C == WHITE ? f : 56 + f;
+        const int to_go = distance[queening_sq][their_king] - (side == C ? 0 : 1);
+        if (r < to_go) e += UNSTOPPABLE_PER_SCALE * v;
+    }
+    if ((C == WHITE ? white_rooks : black_rooks) > 0)
+        for (int x = sq - FORWARD; x >= 0 && x < 64; x -= FORWARD)
+            if (piece[x] == ROOK && colour[x] == C) e += ROOK_BEHIND_PASSER;
+    return e;
+}
+
+// Both values of a pawn of colour C on sq; without EG the endgame-only king
+// and square tests of a passed pawn are skipped.
+template <int C, bool EG>
+inline void pawn_terms(int sq, int &m, int &e) {
+    bool passed;
+    pawn_structure<C>(sq, m, e, passed);
+    if (EG && passed) e += passer_extras<C>(sq);
+}
+
 }  // namespace
 
 int white_pawn_mg(int sq) {
@@ -207,3 +244,103 @@ int black_pawn_eg(int sq) {
 
 void white_pawn_mg_eg(int sq, int &mg, int &eg) { pawn_terms<WHITE, true>(sq, mg, eg); }
 void black_pawn_mg_eg(int sq, int &mg, int &eg) { pawn_terms<BLACK, true>(sq, mg, eg); }
+
+namespace {
+
+// The whole term of a pawn of colour C on sq: its square and its structure,
+// the passed pawn's endgame extras included.
+template <int C>
+inline void full_pawn_term(int sq, int &mg, int &eg) {
+    const int t = C == WHITE ? sq : sq ^ 56;
+    pawn_terms<C, true>(sq, mg, eg);
+    mg += pawn_pst[t];
+    eg += pawn_pst[t];
+    if (t == D2 || t == E2) mg += CENTRE_PAWN_AT_HOME;
+}
+
+// The pawn-only part of the terms of side C's pawns, added into p.
+template <int C>
+void side_structure(uint64_t pawns, PawnEntry &p) {
+    int mg = 0, eg = 0;
+    uint64_t passed = 0;
+    for (; pawns; pawns &= pawns - 1) {
+        const int sq = __builtin_ctzll(pawns);
+        const int t = C == WHITE ? sq : sq ^ 56;
+        int m, e;
+        bool is_passed;
+        pawn_structure<C>(sq, m, e, is_passed);
+        mg += m + pawn_pst[t];
+        eg += e + pawn_pst[t];
+        if (t == D2 || t == E2) mg += CENTRE_PAWN_AT_HOME;
+        if (is_passed) passed |= uint64_t(1) << sq;
+    }
+    p.mg[C] = mg;
+    p.eg[C] = eg;
+    p.passed[C] = passed;
+}
+
+// The rear-pawn rows and the pawn counts by square colour of the scratch
+// state, from an entry.
+void take_rows(const PawnEntry &p) {
+    for (int f = 0; f < 8; f++) {
+        white_rear_pawn_row[f + 1] = p.rear_row[WHITE][f];
+        black_rear_pawn_row[f + 1] = p.rear_row[BLACK][f];
+    }
+    white_rear_pawn_row[0] = white_rear_pawn_row[9] = 0;
+    black_rear_pawn_row[0] = black_rear_pawn_row[9] = 7;
+    white_pawns_on_colour[0] = p.on_colour[WHITE][0];
+    white_pawns_on_colour[1] = p.on_colour[WHITE][1];
+    black_pawns_on_colour[0] = p.on_colour[BLACK][0];
+    black_pawns_on_colour[1] = p.on_colour[BLACK][1];
+}
+
+// The entry of the board's pawns, worked out from scratch into p.
+void fill_entry(PawnEntry &p) {
+    uint64_t pawns[2] = {0, 0};
+    int8_t rows[2][8], counts[2][2] = {{0, 0}, {0, 0}};
+    for (int f = 0; f < 8; f++) {
+        rows[WHITE][f] = 0;
+        rows[BLACK][f] = 7;
+    }
+    for (int sq = 0; sq < 64; sq++) {
+        if (piece[sq] != PAWN) continue;
+        const int c = colour[sq], f = sq & 7, r = sq >> 3;
+        pawns[c] |= uint64_t(1) << sq;
+        counts[c][square_colour[sq]]++;
+        if (c == WHITE ? r > rows[WHITE][f] : r < rows[BLACK][f]) rows[c][f] = int8_t(r);
+    }
+    for (int c = BLACK; c <= WHITE; c++) {
+        for (int f = 0; f < 8; f++) p.rear_row[c][f] = rows[c][f];
+        p.on_colour[c][0] = counts[c][0];
+        p.on_colour[c][1] = counts[c][1];
+    }
+    take_rows(p);   // the structure terms read the rows
+    side_structure<WHITE>(pawns[WHITE], p);
+    side_structure<BLACK>(pawns[BLACK], p);
+    p.key = pawn_key;
+}
+
+thread_local PawnEntry unstored;      // the entry of a thread without a table
+
+}  // namespace
+
+void pawn_term(int sq, int &mg, int &eg) {
+    if (colour[sq] == WHITE) full_pawn_term<WHITE>(sq, mg, eg);
+    else full_pawn_term<BLACK>(sq, mg, eg);
+}
+
+const PawnEntry &probe_pawns() {
+    PawnEntry &p = pawn_table ? pawn_table[pawn_key & (PAWN_TABLE_ENTRIES - 1)] : unstored;
+    if (p.key == pawn_key && pawn_table) take_rows(p);
+    else fill_entry(p);
+    return p;
+}
+
+int passed_pawn_extras(int c) {
+    int e = 0;
+    if (c == WHITE)
+        for (uint64_t b = pawn_info->passed[WHITE]; b; b &= b - 1) e += passer_extras<WHITE>(__builtin_ctzll(b));
+    else
+        for (uint64_t b = pawn_info->passed[BLACK]; b; b &= b - 1) e += passer_extras<BLACK>(__builtin_ctzll(b));
+    return e;
+}

@@ -3,6 +3,8 @@
 // owner's point of view; the rear-pawn rows must be complete for the board.
 #pragma once
 
+#include "eval/eval_info.h"
+
 int white_pawn_mg(int sq);
 int white_pawn_eg(int sq);
 int black_pawn_mg(int sq);
@@ -11,3 +13,17 @@ int black_pawn_eg(int sq);
 // Both values in one pass, for the transition phase that needs both.
 void white_pawn_mg_eg(int sq, int &mg, int &eg);
 void black_pawn_mg_eg(int sq, int &mg, int &eg);
+
+// The whole term of the pawn on sq, both values: its square table, its
+// structure and, for a passed pawn, the endgame extras.
+void pawn_term(int sq, int &mg, int &eg);
+
+// The entry of the position's pawns, from the calling thread's pawn table
+// (eval/cache.h) when it holds them and else worked out (and kept there,
+// when the thread has one). Fills the rear-pawn
+// rows and the pawn counts by square colour of the scratch state.
+const PawnEntry &probe_pawns();
+
+// The endgame extras of all passed pawns of colour c (of pawn_info), which
+// depend on the kings and pieces as well.
+int passed_pawn_extras(int c);

@@ -8,17 +8,6 @@
 // Tables are written as White sees the board, rank 8 on top (a8 = index 0);
 // a black piece on sq reads them at sq ^ 56.
 
-constexpr int pawn_pst[64] = {
-     0,   0,   0,   0,   0,   0,   0,   0,   // rank 8
-     5,  10,  15,  20,  20,  15,  10,   5,
-     4,   8,  12,  16,  16,  12,   8,   4,
-     3,   6,   9,  12,  12,   9,   6,   3,
-     2,   4,   6,   8,   8,   6,   4,   2,
-     1,   2,   3,   4,   4,   3,   2,   1,
-     0,   0,   0,  -5,  -5,   0,   0,   0,
-     0,   0,   0,   0,   0,   0,   0,   0,   // rank 1
-};
-
 constexpr int knight_pst[64] = {
   -135, -25, -15, -10, -10, -15, -25, -135,   // rank 8
    -20, -10,   0,   5,   5,   0, -10,  -20,
@@ -162,7 +151,6 @@ constexpr int SHELTER_NO_CENTRE_PAWN = -10;   // king on the d- or e-file: per p
 constexpr int FULL_PIECE_MATERIAL = 3220;     // shelter counts fully against a full set of pieces
 
 constexpr int HOME_MINOR_PENALTY = -5;
-constexpr int CENTRE_PAWN_AT_HOME = -10;      // d2 or e2 not yet moved
 constexpr int ROOK_SEVENTH_MG = 20;
 constexpr int ROOK_SEVENTH_EG = 40;
 constexpr int ROOK_OPEN_FILE = 15;
@@ -360,20 +348,6 @@ struct MgEg {
 // Which totals a piece loop adds into.
 enum Booking { MG_ONLY, MG_AND_EG, EG_ONLY };
 
-template <int C, Booking B>
-inline MgEg pawn_rule(int sq, int t) {
-    int mg = 0, eg = 0;
-    constexpr bool white = C == WHITE;
-    if (B == MG_ONLY) mg = white ? white_pawn_mg(sq) : black_pawn_mg(sq);
-    else if (B == EG_ONLY) eg = white ? white_pawn_eg(sq) : black_pawn_eg(sq);
-    else if (white) white_pawn_mg_eg(sq, mg, eg);
-    else black_pawn_mg_eg(sq, mg, eg);
-    mg += pawn_pst[t];
-    eg += pawn_pst[t];
-    if (t == D2 || t == E2) mg += CENTRE_PAWN_AT_HOME;
-    return {mg, eg};
-}
-
 inline MgEg knight_rule(int sq, int t, const Owner &o) {
     const int shared = knight_mobility_bonus[loop_knight_mobility(sq)] + knight_pawn_adjust[o.own_pawns];
     MgEg r = {knight_pst[t] + shared + knight_outpost_bonus(sq, t, o.white) + knight_tropism[distance[sq][o.enemy_king]],
@@ -429,7 +403,7 @@ inline void piece_term(int sq) {
     const int t = sq ^ o.mirror;
     MgEg r;
     switch (piece[sq]) {
-    case PAWN: r = pawn_rule<C, B>(sq, t); break;
+    case PAWN: pawn_term(sq, r.mg, r.eg); break;
     case KNIGHT: r = knight_rule(sq, t, o); break;
     case BISHOP: r = bishop_rule(sq, t, o); break;
     case ROOK: r = rook_rule(sq, t, o); break;
@@ -457,14 +431,37 @@ void opening_piece_term(int sq) { booked_piece_term<MG_ONLY>(sq); }
 void transition_piece_term(int sq) { booked_piece_term<MG_AND_EG>(sq); }
 void endgame_piece_term(int sq) { booked_piece_term<EG_ONLY>(sq); }
 
-void opening_piece_terms() {
-    for (int i = 0; i < occupied_count; i++) booked_piece_term<MG_ONLY>(occupied_squares[i]);
+namespace {
+
+// The pieces of the occupied list one by one, then the pawns of both sides
+// from their table entry (the same sums as pawn_term square by square).
+template <Booking B>
+inline void piece_loop() {
+    for (int i = 0; i < occupied_count; i++) {
+        const int sq = occupied_squares[i];
+        if (piece[sq] != PAWN) booked_piece_term<B>(sq);
+    }
+    const PawnEntry &p = *pawn_info;
+    if (B == MG_ONLY) {
+        white_score += p.mg[WHITE];
+        black_score += p.mg[BLACK];
+        return;
+    }
+    const int white_eg_pawns = p.eg[WHITE] + passed_pawn_extras(WHITE);
+    const int black_eg_pawns = p.eg[BLACK] + passed_pawn_extras(BLACK);
+    if (B == EG_ONLY) {
+        white_score += white_eg_pawns;
+        black_score += black_eg_pawns;
+        return;
+    }
+    white_mg += p.mg[WHITE];
+    black_mg += p.mg[BLACK];
+    white_eg += white_eg_pawns;
+    black_eg += black_eg_pawns;
 }
 
-void transition_piece_terms() {
-    for (int i = 0; i < occupied_count; i++) booked_piece_term<MG_AND_EG>(occupied_squares[i]);
-}
+}  // namespace
 
-void endgame_piece_terms() {
-    for (int i = 0; i < occupied_count; i++) booked_piece_term<EG_ONLY>(occupied_squares[i]);
-}
+void opening_piece_terms() { piece_loop<MG_ONLY>(); }
+void transition_piece_terms() { piece_loop<MG_AND_EG>(); }
+void endgame_piece_terms() { piece_loop<EG_ONLY>(); }

@@ -187,11 +187,14 @@ static bool all_zero(const void *table, size_t bytes) {
 void poison_tables_for_test() {
     memset(hash_table, 0xAB, size_t(hash_entries) * sizeof(HashEntry));
     for (int i = 0; EvalCacheEntry *t = ecache_table(i); i++) memset(t, 0xCD, size_t(ecache_entries) * sizeof(EvalCacheEntry));
+    for (int i = 0; PawnEntry *t = ecache_pawn_table(i); i++) memset(static_cast<void *>(t), 0xEF, PAWN_TABLE_BYTES);
 }
 
 bool tables_are_zero_for_test() {
     if (!all_zero(hash_table, size_t(hash_entries) * sizeof(HashEntry))) return false;
     for (int i = 0; const EvalCacheEntry *t = ecache_table(i); i++)
         if (!all_zero(t, size_t(ecache_entries) * sizeof(EvalCacheEntry))) return false;
+    for (int i = 0; const PawnEntry *t = ecache_pawn_table(i); i++)
+        if (!all_zero(t, PAWN_TABLE_BYTES)) return false;
     return true;
 }

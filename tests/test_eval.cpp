@@ -7,6 +7,8 @@
 
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "eval/cache.h"
+#include "eval/pawns.h"
 #include "support.h"
 #include "test_eval_support.h"
 
@@ -459,6 +461,49 @@ TEST(EvalSymmetry, RandomGames) {
     EXPECT_GT(phases[OPENING_PHASE], 0);
     EXPECT_GT(phases[TRANSITION_PHASE], checked / 50);
     EXPECT_GT(phases[ENDGAME_PHASE], checked / 20);
+}
+
+// The pawn table answers with what the pawns alone decide; every score must
+// be the one worked out square by square (the traced evaluation does that),
+// whether the entry was just filled or found from an earlier position with
+// the same pawns. Random games keep the pawns still over many moves, pass
+// through every phase and promote, take en passant and capture pawns.
+TEST(EvalPawnTable, SameScoresAsSquareBySquare) {
+    engine_init();
+    ASSERT_NE(pawn_table, nullptr);
+    std::mt19937 rng(2024);
+    int hits = 0, positions = 0, phases[3] = {0, 0, 0};
+    for (int g = 0; g < 40 && !HasFailure(); g++) {
+        setup_with_root("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - -");
+        ecache_clear();
+        uint64_t last_pawns = 0;
+        for (int p = 0; p < 200; p++) {
+            Move list[MAX_MOVES];
+            const int n = generate_moves(list);
+            std::vector<Move> legal;
+            for (int i = 0; i < n; i++) {
+                if (!make_move(list[i])) continue;
+                unmake_move();
+                legal.push_back(list[i]);
+            }
+            if (legal.empty()) break;
+            ASSERT_EQ(pawn_key, compute_pawn_key());
+            if (pawn_key == last_pawns) hits++;
+            last_pawns = pawn_key;
+            const int from_table = evaluate_uncached();
+            const int by_square = traced_eval().score;
+            ecache_clear();
+            const int filled = evaluate_uncached();
+            ASSERT_EQ(from_table, by_square) << p;
+            ASSERT_EQ(filled, by_square) << p;
+            phases[material_phase(white_piece_material + black_piece_material + white_pawn_material +
+                                  black_pawn_material)]++;
+            positions++;
+            ASSERT_EQ(make_move(legal[rng() % legal.size()]), 1);
+        }
+    }
+    EXPECT_GT(hits, positions / 4);
+    for (int phase : phases) EXPECT_GT(phase, positions / 50);
 }
 
 TEST(EvalTool, PrintsGroupsAndEndsWithTheScore) {

@@ -15,7 +15,7 @@ struct SavedPosition {
     int castle_rights, castle_mask[64];
     int rook_sq[4];
     int ep_square, fifty_count, ply, history_count, computer_side;
-    uint64_t hash_key;
+    uint64_t hash_key, pawn_key;
     HistoryRecord records[GAME_HISTORY_SIZE];   // the first history_count records
 };
 
@@ -41,6 +41,7 @@ inline void capture_state(SavedPosition &s) {
     s.history_count = history_count;
     s.computer_side = computer_side;
     s.hash_key = hash_key;
+    s.pawn_key = pawn_key;
     memcpy(s.records, game_history, sizeof(HistoryRecord) * size_t(history_count));
 }
 
@@ -52,6 +53,7 @@ inline std::string state_difference(const SavedPosition &a, const SavedPosition 
     KESTRUN_SAME(black_king_sq) KESTRUN_SAME(counts) KESTRUN_SAME(material) KESTRUN_SAME(castle_rights)
     KESTRUN_SAME(castle_mask) KESTRUN_SAME(rook_sq) KESTRUN_SAME(ep_square) KESTRUN_SAME(fifty_count)
     KESTRUN_SAME(ply) KESTRUN_SAME(history_count) KESTRUN_SAME(computer_side) KESTRUN_SAME(hash_key)
+    KESTRUN_SAME(pawn_key)
 #undef KESTRUN_SAME
     if (memcmp(a.records, b.records, sizeof(HistoryRecord) * size_t(a.history_count)) != 0) return "game_history";
     return "";
