@@ -19,6 +19,7 @@ int bitbase_load_type;         // how freely the search probes: 1 once loaded
 egbb_probe_fn probe_bitbase;   // probe_egbb_5men of the loaded library, or nullptr
 void *egbb_handle;             // the dynamic loader's handle of the library, or nullptr
 int egbb_cache_in_bytes;       // 1 once egbb_cache_size has been turned from megabytes into bytes
+char egbb_tables_path[SETTING_WORD_SIZE];   // where the library looks for its tables; empty: egbb_path
 
 namespace {
 
@@ -30,6 +31,7 @@ constexpr int LOAD_OPTION = 1;
 constexpr int LOAD_TYPE = 1;
 constexpr int FLIP_RANKS = 56;   // the library counts squares from a1 = 0 up to h8 = 63
 constexpr unsigned char NATIVE_ELF_CLASS = sizeof(void *) == 8 ? ELFCLASS64 : ELFCLASS32;
+egbb_load_fn load_entry;   // load_egbb_5men of the loaded library, or nullptr
 constexpr unsigned char NATIVE_ELF_DATA = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
 
 // The library's piece codes, [colour][piece]: queen, rook, bishop, knight, pawn
@@ -107,7 +109,8 @@ void load_bitbases() {
         egbb_cache_size *= BYTES_PER_MEGABYTE;
         egbb_cache_in_bytes = 1;
     }
-    load(egbb_path, egbb_cache_size, LOAD_OPTION);
+    load_entry = load;
+    load(bitbase_tables_folder(), egbb_cache_size, LOAD_OPTION);
     bitbases_available = 1;
 }
 
@@ -117,8 +120,23 @@ void unload_bitbases() {
     }
     egbb_handle = nullptr;
     probe_bitbase = nullptr;
+    load_entry = nullptr;
     bitbases_available = 0;
 }
+
+const char *bitbase_tables_folder() { return egbb_tables_path[0] ? egbb_tables_path : egbb_path; }
+
+void restart_bitbases() {
+    if (bitbases_available && load_entry) load_entry(bitbase_tables_folder(), egbb_cache_size, LOAD_OPTION);
+}
+
+void set_bitbase_cache_mb(int megabytes) {
+    if (megabytes < 0) megabytes = 0;
+    if (megabytes > INT_MAX / BYTES_PER_MEGABYTE) megabytes = INT_MAX / BYTES_PER_MEGABYTE;
+    egbb_cache_size = egbb_cache_in_bytes ? megabytes * BYTES_PER_MEGABYTE : megabytes;
+}
+
+int bitbase_cache_mb() { return egbb_cache_in_bytes ? egbb_cache_size / BYTES_PER_MEGABYTE : egbb_cache_size; }
 
 int probe_bitbase_position() {
     if (!bitbases_available || !probe_bitbase) return BITBASE_NO_INFO;

@@ -15,11 +15,24 @@ extern egbb_probe_fn probe_bitbase;
 extern void *egbb_handle;
 extern int egbb_cache_in_bytes;
 
+// The folder handed to the library as the place of its tables; empty means
+// egbb_path, the folder of the library itself.
+extern char egbb_tables_path[];
+const char *bitbase_tables_folder();
+
 // Opens egbb_path + "egbbso.so" and hands it the path and the cache size.
 // Prints "EgbbProbe not Loaded!" when the library or an entry point is missing.
 void load_bitbases();
 // Closes the library if it is open; prints "Can't unload bitbases" on failure.
 void unload_bitbases();
+
+// Hands the loaded library its tables folder and cache size again (after
+// either has changed); nothing when no library is loaded.
+void restart_bitbases();
+// The library's cache in megabytes, from now on (restart_bitbases applies it
+// to a loaded library).
+void set_bitbase_cache_mb(int megabytes);
+int bitbase_cache_mb();
 
 // Probes the current position: the side to move, both kings and at most three
 // other men. BITBASE_NO_INFO when the library is not loaded, the position has

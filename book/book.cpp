@@ -1,6 +1,8 @@
 #include "book/book.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 #include "board/settings.h"
 #include "book/load.h"
@@ -24,9 +26,12 @@ int probe_own_books(Move *move) {
     return 1;
 }
 
+int rebel_book = 1;
+
 void load_own_books() {
     if (!own_book) return;
-    load_rebel_book();
+    if (rebel_book) load_rebel_book();
+    else srand(unsigned(time(nullptr)));   // the Polyglot book's draw, which the Rebel loader seeds otherwise
     load_polyglot_book(polyglot_book_name);
 }
 

@@ -15,8 +15,13 @@ extern void (*announce_book_move)(const Move &move);
 // else the Polyglot book's; announced, and 1, when there is one.
 int probe_own_books(Move *move);
 
-// With the own book switched on, loads the Rebel book and the Polyglot book
-// the settings name, each printing one line with its outcome; else nothing.
+// Whether the Rebel book is read when the own book is on (1, the default);
+// the Polyglot book is read either way.
+extern int rebel_book;
+
+// With the own book switched on, loads the Rebel book (unless rebel_book is
+// 0) and the Polyglot book the settings name, each printing one line with its
+// outcome; else nothing.
 void load_own_books();
 
 // Frees both books: the engine then plays without them.

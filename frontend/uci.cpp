@@ -22,6 +22,7 @@
 #include "frontend/engine_name.h"
 #include "frontend/game.h"
 #include "frontend/input.h"
+#include "frontend/options.h"
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/root.h"
@@ -35,24 +36,22 @@ namespace {
 // five characters and a blank fit with room to spare.
 constexpr int UCI_LINE_SIZE = 16384;
 constexpr int MAX_TOKENS = UCI_LINE_SIZE / 2;
-constexpr int ECHO_LIMIT = 64;                    // characters of a bad word repeated in a message
 constexpr int MESSAGE_SIZE = 512;
 constexpr int INFO_LINE_SIZE = 1024;              // a variation of MAX_PLY moves and the figures before it
 constexpr int MOVE_TEXT_SIZE = 8;
 
-constexpr int DEFAULT_MOVE_OVERHEAD_MS = 10;
-constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
-constexpr int MIN_HASH_MB = 1;
 constexpr int MAX_CLOCK_MS = INT_MAX;
 constexpr int64_t MAX_NODES = INT64_MAX / 2;
 constexpr int MS_PER_SECOND = 1000;
 
 enum Outcome { STAY, LEAVE };
 
-// settings the GUI changes with setoption
-bool chess960;                                    // UCI_Chess960: castling as the king taking its own rook
-bool ponder_allowed;                              // Ponder: the GUI may send go ponder
-int move_overhead_ms = DEFAULT_MOVE_OVERHEAD_MS;  // kept off every clock for the link's delays
+// settings the GUI changes with setoption (the others are in frontend/options.h)
+bool chess960;         // UCI_Chess960: castling as the king taking its own rook
+bool ponder_allowed;   // Ponder: the GUI may send go ponder
+
+// UCI writes an empty text as <empty>.
+constexpr const char *EMPTY_TEXT = "<empty>";
 
 // the position
 bool position_set;                   // a position command (or go without one) has set it up
@@ -81,16 +80,6 @@ void info_string(const char *format, ...) {
     vsnprintf(text, sizeof text, format, args);
     va_end(args);
     printf("info string %s\n", text);
-}
-
-// A word from the GUI, cut short for repeating it in a message.
-const char *echo(const char *word) {
-    static char text[ECHO_LIMIT + 4];
-    size_t n = strlen(word);
-    if (n <= ECHO_LIMIT) return word;
-    memcpy(text, word, ECHO_LIMIT);
-    strcpy(text + ECHO_LIMIT, "...");
-    return text;
 }
 
 // Castling as the king taking its own rook.
@@ -255,7 +244,7 @@ void set_position(const char *base, const char *text, char **moves, int count) {
                      (joined[known] == '\0' || joined[known] == ' ' || known == 0);
     position_set = true;
     if (!setup_position(text)) {
-        info_string("position refused: %s; the start position is set up instead", echo(text));
+        info_string("position refused: %s; the start position is set up instead", echo_word(text));
         setup_position(START_POSITION);
         new_game();
         snprintf(game_base, sizeof game_base, "startpos");
@@ -275,7 +264,7 @@ void set_position(const char *base, const char *text, char **moves, int count) {
         int found = find_move(moves[i], list, generate_root_moves(list));
         if (found < 0 || !make_move(list[found])) {
             info_string("illegal move %s in position: the position after the %d moves before it is set up",
-                        echo(moves[i]), i);
+                        echo_word(moves[i]), i);
             // the moves the GUI believes played are not all on the board: a
             // later position command starts the game afresh
             game_known = false;
@@ -310,7 +299,7 @@ Outcome on_position(char **words, int count) {
         join_words(words, 1, moves_at, fen, sizeof fen);
         set_position(fen, fen, words + first_move, count - first_move);
     } else {
-        info_string("position %s: expected startpos or fen FEN; position unchanged", echo(words[0]));
+        info_string("position %s: expected startpos or fen FEN; position unchanged", echo_word(words[0]));
     }
     return STAY;
 }
@@ -350,123 +339,42 @@ Outcome on_ucinewgame(char **, int) {
 
 // ---- options ----
 
-bool read_check(const char *value, bool &out) {
-    if (strcasecmp(value, "true") == 0) out = true;
-    else if (strcasecmp(value, "false") == 0) out = false;
-    else return false;
-    return true;
+// An option's value goes to the table of frontend/options.h; what its setter
+// prints (the books' and the bitbases' status lines) comes as info strings.
+const EngineOption *pending_option;
+const char *pending_value;
+bool pending_result;
+char pending_reason[OPTION_REASON_SIZE];
+
+void apply_pending_option() {
+    pending_result = apply_option(*pending_option, pending_value, IN_UCI, pending_reason);
 }
 
-void set_hash(const char *value) {
-    int64_t mb;
-    if (!read_number(value, INT64_MIN, INT64_MAX, mb) || mb < MIN_HASH_MB || mb > MAX_TABLE_MB) {
-        info_string("Hash %s: expected %d to %d megabytes; keeping %d", echo(value), MIN_HASH_MB, MAX_TABLE_MB,
-                    hash_mb);
-        return;
+const char *uci_type(OptionType type) {
+    switch (type) {
+    case OPTION_SPIN: return "spin";
+    case OPTION_CHECK: return "check";
+    case OPTION_BUTTON: return "button";
+    default: return "string";
     }
-    if (!tt_resize(int(mb))) {
-        info_string("Hash %d: not enough memory; keeping %d", int(mb), hash_mb);
-        return;
-    }
-    hash_mb = int(mb);
 }
-
-void clear_hash(const char *) { clear_tables(); }
-
-void set_threads(const char *value) {
-    int64_t n;
-    if (!read_number(value, INT64_MIN, INT64_MAX, n) || n < 1 || n > MAX_THREADS) {
-        info_string("Threads %s: expected 1 to %d; keeping %d", echo(value), MAX_THREADS, search_thread_count());
-        return;
-    }
-    if (!set_search_threads(int(n))) info_string("Threads %d: not enough memory; keeping %d", int(n), search_thread_count());
-}
-
-void set_ponder(const char *value) {
-    if (!read_check(value, ponder_allowed)) info_string("Ponder %s: expected true or false", echo(value));
-}
-
-void set_own_book(const char *value) {
-    bool on;
-    if (!read_check(value, on)) {
-        info_string("OwnBook %s: expected true or false", echo(value));
-        return;
-    }
-    snprintf(ownbook, sizeof ownbook, "%s", on ? "on" : "off");
-    update_own_book();
-    free_own_books();
-    if (own_book) as_info_strings(load_own_books);
-}
-
-void set_chess960(const char *value) {
-    if (!read_check(value, chess960)) {
-        info_string("UCI_Chess960 %s: expected true or false", echo(value));
-        return;
-    }
-    snprintf(variant_name, sizeof variant_name, "%s", chess960 ? "fischerandom" : "normal");
-    game_known = false;   // the next position is read anew in the variant now in force
-}
-
-// UCI writes an empty text as <empty>.
-constexpr const char *EMPTY_TEXT = "<empty>";
-
-void set_book_file(const char *value) {
-    snprintf(polyglot_book_name, sizeof polyglot_book_name, "%s", strcmp(value, EMPTY_TEXT) == 0 ? "" : value);
-    as_info_strings(reload_polyglot_book);
-}
-
-void set_move_overhead(const char *value) {
-    int64_t ms;
-    if (!read_number(value, INT64_MIN, INT64_MAX, ms) || ms < 0 || ms > MAX_MOVE_OVERHEAD_MS) {
-        info_string("Move Overhead %s: expected 0 to %d milliseconds; keeping %d", echo(value),
-                    MAX_MOVE_OVERHEAD_MS, move_overhead_ms);
-        return;
-    }
-    move_overhead_ms = int(ms);
-}
-
-int current_hash() { return hash_mb; }
-int current_threads() { return search_thread_count(); }
-int current_own_book() { return own_book; }
-int current_ponder() { return ponder_allowed; }
-int current_chess960() { return chess960; }
-int current_move_overhead() { return move_overhead_ms; }
-const char *current_book_file() { return polyglot_book_name[0] ? polyglot_book_name : EMPTY_TEXT; }
-
-enum OptionType { SPIN, CHECK, BUTTON, STRING };
-
-struct Option {
-    const char *name;
-    OptionType type;
-    int min, max;                    // of a spin
-    int (*current)();                // the value in force, announced as the default (spin, check)
-    void (*set)(const char *value);  // value is empty for a button
-    const char *(*current_text)();   // the same for a string
-};
-
-const Option OPTIONS[] = {
-    {"Hash", SPIN, MIN_HASH_MB, MAX_TABLE_MB, current_hash, set_hash, nullptr},
-    {"Clear Hash", BUTTON, 0, 0, nullptr, clear_hash, nullptr},
-    {"Threads", SPIN, 1, MAX_THREADS, current_threads, set_threads, nullptr},
-    {"OwnBook", CHECK, 0, 0, current_own_book, set_own_book, nullptr},
-    {"Ponder", CHECK, 0, 0, current_ponder, set_ponder, nullptr},
-    {"UCI_Chess960", CHECK, 0, 0, current_chess960, set_chess960, nullptr},
-    {"Move Overhead", SPIN, 0, MAX_MOVE_OVERHEAD_MS, current_move_overhead, set_move_overhead, nullptr},
-    {"BookFile", STRING, 0, 0, nullptr, set_book_file, current_book_file},
-};
 
 Outcome on_uci(char **, int) {
     printf("id name %s\n", ENGINE_NAME);
     printf("id author the Kestrun developers\n");
-    for (const Option &o : OPTIONS) {
-        if (o.type == SPIN)
-            printf("option name %s type spin default %d min %d max %d\n", o.name, o.current(), o.min, o.max);
-        else if (o.type == CHECK)
-            printf("option name %s type check default %s\n", o.name, o.current() ? "true" : "false");
-        else if (o.type == STRING)
-            printf("option name %s type string default %s\n", o.name, o.current_text());
+    for (int i = 0; i < ENGINE_OPTION_COUNT; i++) {
+        const EngineOption &o = ENGINE_OPTIONS[i];
+        if (!(o.protocols & IN_UCI)) continue;
+        const char *type = uci_type(o.type);
+        if (o.type == OPTION_SPIN)
+            printf("option name %s type %s default %d min %d max %d\n", o.name, type, o.current(), o.min, o.max);
+        else if (o.type == OPTION_CHECK)
+            printf("option name %s type %s default %s\n", o.name, type, o.current() ? "true" : "false");
+        else if (o.type == OPTION_BUTTON)
+            printf("option name %s type %s\n", o.name, type);
         else
-            printf("option name %s type button\n", o.name);
+            printf("option name %s type %s default %s\n", o.name, type,
+                   o.current_text()[0] ? o.current_text() : EMPTY_TEXT);
     }
     printf("uciok\n");
     return STAY;
@@ -488,13 +396,19 @@ Outcome on_setoption(char **words, int count) {
     char name[UCI_LINE_SIZE], value[UCI_LINE_SIZE];
     join_words(words, 1, value_at, name, sizeof name);
     join_words(words, value_at < count ? value_at + 1 : count, count, value, sizeof value);
-    for (const Option &o : OPTIONS) {
-        if (strcasecmp(name, o.name) != 0) continue;
-        if ((o.type == SPIN || o.type == CHECK) && !value[0]) info_string("%s without a value: unchanged", o.name);
-        else o.set(value);
+    const EngineOption *o = find_option(name, IN_UCI);
+    if (!o) {
+        info_string("unknown option %s", echo_word(name));
         return STAY;
     }
-    info_string("unknown option %s", echo(name));
+    if ((o->type == OPTION_SPIN || o->type == OPTION_CHECK) && !value[0]) {
+        info_string("%s without a value: unchanged", o->name);
+        return STAY;
+    }
+    pending_option = o;
+    pending_value = value;
+    as_info_strings(apply_pending_option);
+    if (!pending_result) info_string("%s %s: %s", o->name, echo_word(value), pending_reason);
     return STAY;
 }
 
@@ -537,13 +451,13 @@ void read_go_limits(char **words, int count, SearchLimits &go) {
             for (; i + 1 < count && !is_go_word(words[i + 1]); i++) {
                 Move list[MAX_MOVES];
                 int found = find_move(words[i + 1], list, generate_root_moves(list));
-                if (found < 0) info_string("searchmoves: %s is no legal move here", echo(words[i + 1]));
+                if (found < 0) info_string("searchmoves: %s is no legal move here", echo_word(words[i + 1]));
                 else if (go.search_moves_count < MAX_MOVES) go.search_moves[go.search_moves_count++] = list[found];
             }
             continue;
         }
         if (!is_go_word(w)) {
-            info_string("go: unknown word %s", echo(w));
+            info_string("go: unknown word %s", echo_word(w));
             continue;
         }
         int64_t v;
@@ -675,7 +589,7 @@ Outcome run_line(char *line, bool cut) {
     int at;
     const Command *c = find_command(words, count, at);
     if (!c) {
-        info_string("unknown command %s", echo(words[0]));
+        info_string("unknown command %s", echo_word(words[0]));
         return STAY;
     }
     return c->run(words + at + 1, count - at - 1);
@@ -724,6 +638,22 @@ void wait_until_stopped() {
 }
 
 }  // namespace
+
+int uci_ponder_option() { return ponder_allowed; }
+
+bool uci_set_ponder_option(int on, const char *, char *) {
+    ponder_allowed = on;
+    return true;
+}
+
+int uci_chess960_option() { return chess960; }
+
+bool uci_set_chess960_option(int on, const char *, char *) {
+    chess960 = on;
+    snprintf(variant_name, sizeof variant_name, "%s", chess960 ? "fischerandom" : "normal");
+    game_known = false;   // the next position is read anew in the variant now in force
+    return true;
+}
 
 void run_uci() {
     setvbuf(stdout, nullptr, _IONBF, 0);

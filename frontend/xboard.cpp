@@ -15,6 +15,7 @@
 #include "frontend/game.h"
 #include "frontend/game_end.h"
 #include "frontend/input.h"
+#include "frontend/options.h"
 #include "search/ordering.h"
 #include "search/root.h"
 #include "search/threads.h"
@@ -94,6 +95,7 @@ SearchLimits search_limits(int mode) {
         limits.time_ms[1 - side] = opponent_clock_ms;
     }
     limits.node_rate = nodes_per_second;
+    limits.overhead_ms = move_overhead_ms;
     return limits;
 }
 
@@ -220,11 +222,93 @@ void keep_history_room() {
 
 Outcome do_nothing(const char *) { return STAY; }
 
+// feature option="NAME -TYPE ..." for each setting of the option table
+// offered to xboard, with the value in force.
+void announce_option(const EngineOption &o) {
+    switch (o.type) {
+    case OPTION_SPIN:
+        printf("feature option=\"%s -spin %d %d %d\"\n", o.name, o.current(), o.min, o.max);
+        break;
+    case OPTION_CHECK:
+        printf("feature option=\"%s -check %d\"\n", o.name, o.current() ? 1 : 0);
+        break;
+    case OPTION_BUTTON:
+        printf("feature option=\"%s -button\"\n", o.name);
+        break;
+    case OPTION_STRING:
+    case OPTION_FILE:
+    case OPTION_FOLDER: {
+        const char *type = o.type == OPTION_FILE ? "file" : o.type == OPTION_FOLDER ? "path" : "string";
+        printf("feature option=\"%s -%s %s\"\n", o.name, type, o.current_text());
+        break;
+    }
+    }
+}
+
 Outcome on_protover(const char *) {
     printf("feature myname=\"%s\" ping=1 setboard=1 playother=1 draw=0 sigint=0 sigterm=0 "
-           "variants=\"normal,nocastle,fischerandom\" colors=0 ics=1 smp=1\n",
+           "variants=\"normal,nocastle,fischerandom\" colors=0 ics=1 smp=1 analyze=1 memory=1 egt=\"gaviota\"\n",
            ENGINE_NAME);
+    for (int i = 0; i < ENGINE_OPTION_COUNT; i++)
+        if (ENGINE_OPTIONS[i].protocols & IN_XBOARD) announce_option(ENGINE_OPTIONS[i]);
     printf("feature done=1\n");
+    return STAY;
+}
+
+// The reply to a setting the engine cannot take: xboard's error line, with
+// the reason and the command as it came.
+void refuse(const char *reason, const char *line) { printf("Error (%s): %s\n", reason, line); }
+
+// option NAME=VALUE, or option NAME for a button.
+Outcome on_option(const char *line) {
+    const char *p = line + strlen("option");
+    p += strspn(p, " \t");
+    char name[INPUT_LINE_SIZE];
+    const char *equals = strchr(p, '=');
+    size_t n = equals ? size_t(equals - p) : strlen(p);
+    while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\t')) n--;
+    memcpy(name, p, n);
+    name[n] = '\0';
+    const char *value = equals ? equals + 1 : "";
+    const EngineOption *o = name[0] ? find_option(name, IN_XBOARD) : nullptr;
+    if (!o) {
+        refuse("unknown option", line);
+        return STAY;
+    }
+    if (!equals && o->type != OPTION_BUTTON) {
+        refuse("no value", line);
+        return STAY;
+    }
+    char reason[OPTION_REASON_SIZE];
+    if (!apply_option(*o, value, IN_XBOARD, reason)) refuse(reason, line);
+    return STAY;
+}
+
+// memory N: every table together within N megabytes.
+Outcome on_memory(const char *line) {
+    int megabytes;
+    char reason[OPTION_REASON_SIZE];
+    char rest;
+    if (sscanf(line, "memory %d %c", &megabytes, &rest) != 1) refuse("expected memory N, N in megabytes", line);
+    else if (!set_memory(megabytes, reason)) refuse(reason, line);
+    return STAY;
+}
+
+// egtpath gaviota DIR: the folder of the endgame tables (the rest of the line,
+// blanks included).
+Outcome on_egtpath(const char *line) {
+    char kind[INPUT_LINE_SIZE];
+    int at = 0;
+    if (sscanf(line, "egtpath %255s %n", kind, &at) != 1 || at == 0 || !line[at]) {
+        refuse("expected egtpath gaviota FOLDER", line);
+        return STAY;
+    }
+    if (strcmp(kind, "gaviota") != 0) {
+        refuse("only gaviota tables are known", line);
+        return STAY;
+    }
+    char reason[OPTION_REASON_SIZE];
+    if (!set_tables_folder(line + at, reason)) refuse(reason, line);
     return STAY;
 }
 
@@ -447,7 +531,8 @@ Outcome on_remove(const char *) {
 // cores N: the threads the search may use (xboard sends it because of smp=1).
 Outcome on_cores(const char *line) {
     int n;
-    if (sscanf(line, "cores %d", &n) == 1) set_search_threads(n);
+    char reason[OPTION_REASON_SIZE];
+    if (sscanf(line, "cores %d", &n) == 1 && !change_threads(n, reason)) refuse(reason, line);
     return STAY;
 }
 
@@ -551,6 +636,9 @@ const Command COMMANDS[] = {
     {"undo", on_undo},
     {"remove", on_remove},
     {"cores", on_cores},
+    {"memory", on_memory},
+    {"egtpath", on_egtpath},
+    {"option", on_option},
     {"hard", on_hard},
     {"easy", on_easy},
     {"post", do_nothing},       // thinking lines are always printed

@@ -5,6 +5,7 @@
 
 #include "eval/cache.h"
 #include "frontend/config.h"
+#include "frontend/options.h"
 #include "search/tt.h"
 #include "support.h"
 
@@ -212,3 +213,22 @@ TEST(Config, ArgumentsWinOverTheFileAndOnlyExactOnEnablesTheBook) {
 }
 
 }  // namespace
+
+// memory N: a sixteenth to the evaluation caches, an eighth to the bitbase
+// cache, the rest to the transposition table, which stops at its largest size.
+TEST(Config, MemoryIsSharedOutByOneRule) {
+    struct Case {
+        int total, threads, hash, ecache, bitbases;
+    };
+    const Case cases[] = {
+        {64, 1, 52, 4, 8},        {64, 4, 52, 1, 8},      {4, 1, 2, 1, 1},
+        {256, 8, 208, 2, 32},     {8000, 1, 4095, 500, 1000},
+        {4, 64, -61, 1, 1},       // too little for the threads: refused by set_memory
+    };
+    for (const Case &c : cases) {
+        MemorySplit split = split_memory(c.total, c.threads);
+        EXPECT_EQ(split.hash_mb, c.hash) << c.total << " " << c.threads;
+        EXPECT_EQ(split.ecache_mb, c.ecache) << c.total << " " << c.threads;
+        EXPECT_EQ(split.bitbase_cache_mb, c.bitbases) << c.total << " " << c.threads;
+    }
+}

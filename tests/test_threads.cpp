@@ -274,7 +274,7 @@ TEST(Threads, TheEngineSearchesWithTheConfiguredThreads) {
                               "xboard\nprotover 2\nnew\nsd 5\ngo\ncores 2\nforce\ne7e5\nsd 5\ngo\nquit\n", dir);
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.output.find("Threads: 3\n"), std::string::npos);
-    EXPECT_NE(r.output.find(" smp=1\n"), std::string::npos);
+    EXPECT_NE(r.output.find(" smp=1 "), std::string::npos);
     int moves = 0;
     for (const std::string &line : split_lines(r.output))
         if (line.rfind("move ", 0) == 0) moves++;

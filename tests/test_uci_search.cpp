@@ -216,9 +216,9 @@ TEST(UciSearch, BookMoveIsPlayedAtOnceWithAnInfoString) {
     EXPECT_EQ(u.lines.front(), loaded) << u.log();
     ASSERT_TRUE(u.exchange("ucinewgame\nposition startpos moves e2e4\ngo wtime 60000 btime 60000\n", "bestmove"));
     EXPECT_EQ(u.lines.back(), "bestmove e7e5") << u.log();
-    // a Polyglot book named by BookFile is loaded at once
+    // a Polyglot book named by BookFile is loaded at once; one that cannot be read is refused
     ASSERT_TRUE(u.exchange("setoption name BookFile value missing.bin\nisready\n", "readyok")) << u.log();
-    EXPECT_EQ(u.lines.front(), "info string Polyglot book missing.bin cannot be opened: playing without it.");
+    EXPECT_EQ(u.lines.front(), "info string BookFile missing.bin: cannot be opened; keeping none");
 }
 
 // With the bitbases loaded every line up to the first readyok is one a

@@ -27,6 +27,8 @@ std::string uci_handshake_lines() {
            "< option name UCI_Chess960 type check default false\n"
            "< option name Move Overhead type spin default 10 min 0 max 5000\n"
            "< option name BookFile type string default <empty>\n"
+           "< option name Rebel Book type check default true\n"
+           "< option name GaviotaTbPath type string default ./egbb/\n"
            "< uciok\n";
 }
 

@@ -16,16 +16,23 @@
 
 namespace {
 
+// The feature line and the options of a default session, as a transcript's lines.
 const std::string FEATURES =
-    "feature myname=\"Kestrun v.4.66 QB\" ping=1 setboard=1 playother=1 draw=0 sigint=0 sigterm=0 "
-    "variants=\"normal,nocastle,fischerandom\" colors=0 ics=1 smp=1";
+    "< feature myname=\"Kestrun v.4.66 QB\" ping=1 setboard=1 playother=1 draw=0 sigint=0 sigterm=0 "
+    "variants=\"normal,nocastle,fischerandom\" colors=0 ics=1 smp=1 analyze=1 memory=1 egt=\"gaviota\"\n"
+    "< feature option=\"Clear Hash -button\"\n"
+    "< feature option=\"OwnBook -check 0\"\n"
+    "< feature option=\"Move Overhead -spin 10 0 5000\"\n"
+    "< feature option=\"BookFile -file \"\n"
+    "< feature option=\"Rebel Book -check 1\"\n"
+    "< feature option=\"GaviotaTbPath -path ./egbb/\"\n";
 
 // Start-up and handshake as xboard begins every session (no book, no bitbases).
 const std::string PRELUDE = "> xboard\n"
                             "<< kestrun> feature done=0\n"
                             "< EgbbProbe not Loaded!\n"
                             "> protover 2\n"
-                            "< " + FEATURES + "\n"
+                            + FEATURES +
                             "< feature done=1\n";
 
 std::string fixture(const std::string &name) {
@@ -52,6 +59,7 @@ TEST(XboardTranscript, ResultEndsTheGame) { expect_transcript("result.txt"); }
 TEST(XboardTranscript, AnalysisFollowsTheGui) { expect_transcript("analyze.txt"); }
 TEST(XboardTranscript, PonderingStopsForTheOpponentsMove) { expect_transcript("ponder.txt"); }
 TEST(XboardTranscript, CommandsBeforeTheFirstNewFindTheStartPosition) { expect_transcript("before_new.txt"); }
+TEST(XboardTranscript, OptionsMemoryAndTablesFolder) { expect_transcript("options.txt"); }
 
 // Analysis before any new analyses the start position: White's moves.
 TEST(XboardTranscript, AnalysisBeforeTheFirstNew) {
