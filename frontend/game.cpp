@@ -71,3 +71,9 @@ bool is_legal_move(const Move &m) {
     Move list[MAX_MOVES];
     return find_legal(list, generate_root_moves(list), m) >= 0;
 }
+
+int trim_game_history() {
+    const int dropped = trim_history();
+    if (dropped > 0) tt_clear();
+    return dropped;
+}

@@ -34,6 +34,13 @@ int first_legal(Move *list, int count);
 int find_legal(Move *list, int count, const Move &m);
 int play_legal(Move *list, int count, const Move &m);
 
+// A long game or analysis session fills the history: between searches the
+// records no repetition can reach are dropped (trim_history), and since the
+// transposition table's entries carry the history length of their store as
+// part of their depth, so that they would all look deep afterwards, the
+// table then starts afresh. Returns the records dropped.
+int trim_game_history();
+
 // Whether the side to move has a legal move, whether m is one.
 bool has_legal_move();
 bool is_legal_move(const Move &m);

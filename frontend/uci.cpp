@@ -255,12 +255,9 @@ void set_position(const char *base, const char *text, char **moves, int count) {
     if (!same_game) new_game();
     snprintf(game_base, sizeof game_base, "%s", base);
     game_known = true;
-    bool history_trimmed = false;
     for (int i = 0; i < count; i++) {
         Move list[MAX_MOVES];
-        // a very long game keeps only the records since its last capture or
-        // pawn move, which are all the repetition test can need
-        if (trim_history() > 0) history_trimmed = true;
+        trim_game_history();
         int found = find_move(moves[i], list, generate_root_moves(list));
         if (found < 0 || !make_move(list[found])) {
             info_string("illegal move %s in position: the position after the %d moves before it is set up",
@@ -268,14 +265,11 @@ void set_position(const char *base, const char *text, char **moves, int count) {
             // the moves the GUI believes played are not all on the board: a
             // later position command starts the game afresh
             game_known = false;
-            if (history_trimmed) tt_clear();
             return;
         }
     }
     ply = 0;
-    if (trim_history() > 0) history_trimmed = true;
-    // table entries remember the history length they were stored at
-    if (history_trimmed) tt_clear();
+    trim_game_history();
     snprintf(game_moves, sizeof game_moves, "%s", joined);
 }
 

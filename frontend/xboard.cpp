@@ -20,7 +20,6 @@
 #include "search/root.h"
 #include "search/threads.h"
 #include "search/timecontrol.h"
-#include "search/tt.h"
 
 int ponder_enabled;    // set by hard, cleared by easy
 int ponder_pending;    // set by each engine move, cleared after one ponder search, by analyze and by a new game
@@ -206,15 +205,10 @@ void analyse() {
     analysis_pending = stop_request == 1;
 }
 
-// A long game or analysis session fills the history; before each command
-// and search the records no repetition can reach are dropped. The table's
-// entries carry the history length of their store as part of their depth,
-// so they would all look deep afterwards: the table starts afresh. The moves
-// of the time control are counted on the history, and follow it.
+// Before each command and search. The moves of the time control are counted
+// on the history, and follow it.
 void keep_history_room() {
-    const int dropped = trim_history();
-    if (dropped == 0) return;
-    tt_clear();
+    const int dropped = trim_game_history();
     if (level_clock.moves_per_control > dropped / 2) level_clock.moves_per_control -= dropped / 2;
 }
 
