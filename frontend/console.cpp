@@ -8,6 +8,7 @@
 #include "book/book.h"
 #include "eval/cache.h"
 #include "frontend/bench.h"
+#include "frontend/commands.h"
 #include "frontend/config.h"
 #include "frontend/engine_name.h"
 #include "frontend/game.h"
@@ -33,8 +34,6 @@ void release_all() {
 }
 
 namespace {
-
-enum Outcome { STAY, LEAVE };
 
 Outcome on_quit(const char *) {
     release_all();
@@ -82,12 +81,7 @@ Outcome on_help(const char *) {
     return STAY;
 }
 
-struct Command {
-    const char *word;
-    Outcome (*run)(const char *line);
-};
-
-const Command COMMANDS[] = {
+const Command<LineHandler> COMMANDS[] = {
     {"quit", on_quit},
     {"perft", on_perft},
     {"bench", on_bench},
@@ -107,10 +101,7 @@ int run_console() {
         if (!read_line(line, sizeof line)) return 0;   // end of input: leave at once
         char word[INPUT_LINE_SIZE];
         if (sscanf(line, "%255s", word) != 1) continue;   // a line without a word does nothing
-        for (const Command &c : COMMANDS) {
-            if (strcmp(word, c.word) != 0) continue;
-            if (c.run(line) == LEAVE) return 0;
-            break;
-        }
+        const Command<LineHandler> *c = find_command(COMMANDS, word);
+        if (c && c->run(line) == LEAVE) return 0;
     }
 }

@@ -18,6 +18,7 @@
 #include "board/settings.h"
 #include "book/book.h"
 #include "eval/cache.h"
+#include "frontend/commands.h"
 #include "frontend/config.h"
 #include "frontend/engine_name.h"
 #include "frontend/game.h"
@@ -43,8 +44,6 @@ constexpr int MOVE_TEXT_SIZE = 8;
 constexpr int MAX_CLOCK_MS = INT_MAX;
 constexpr int64_t MAX_NODES = INT64_MAX / 2;
 constexpr int MS_PER_SECOND = 1000;
-
-enum Outcome { STAY, LEAVE };
 
 // settings the GUI changes with setoption (the others are in frontend/options.h)
 bool chess960;         // UCI_Chess960: castling as the king taking its own rook
@@ -541,13 +540,10 @@ Outcome on_go(char **words, int count) {
     return STAY;
 }
 
-struct Command {
-    const char *word;
-    Outcome (*run)(char **words, int count);   // the words after the command word
-    bool during_search;                        // handled while a search runs; the others end it first
-};
+// A handler gets the words after the command word.
+using UciCommand = Command<Outcome (*)(char **words, int count)>;
 
-const Command COMMANDS[] = {
+const UciCommand COMMANDS[] = {
     {"uci", on_uci, false},
     {"debug", do_nothing, true},
     {"isready", on_isready, true},
@@ -563,10 +559,9 @@ const Command COMMANDS[] = {
 
 // The command of a line and the index of its word: unknown words before it
 // are passed over, as the protocol asks. nullptr when the line has none.
-const Command *find_command(char **words, int count, int &at) {
+const UciCommand *find_command(char **words, int count, int &at) {
     for (at = 0; at < count; at++)
-        for (const Command &c : COMMANDS)
-            if (strcmp(words[at], c.word) == 0) return &c;
+        if (const UciCommand *c = find_command(COMMANDS, words[at])) return c;
     return nullptr;
 }
 
@@ -581,7 +576,7 @@ Outcome run_line(char *line, bool cut) {
         return STAY;
     }
     int at;
-    const Command *c = find_command(words, count, at);
+    const UciCommand *c = find_command(words, count, at);
     if (!c) {
         info_string("unknown command %s", echo_word(words[0]));
         return STAY;
@@ -595,7 +590,7 @@ bool needs_search_ended(const char *line) {
     static char *words[MAX_TOKENS];
     snprintf(copy, sizeof copy, "%s", line);
     int count = split_words(copy, words), at;
-    const Command *c = find_command(words, count, at);
+    const UciCommand *c = find_command(words, count, at);
     return c && !c->during_search;
 }
 

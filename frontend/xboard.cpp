@@ -10,6 +10,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "book/book.h"
+#include "frontend/commands.h"
 #include "frontend/config.h"
 #include "frontend/engine_name.h"
 #include "frontend/game.h"
@@ -52,8 +53,6 @@ int engine_clock_ms;           // the last time command
 int opponent_clock_ms = NO_LIMIT;   // the last otim command
 int nodes_per_second;          // nps: the engine's clock runs on nodes; 0 for the wall clock
 
-
-enum Outcome { STAY, LEAVE };
 
 int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
@@ -594,12 +593,7 @@ void on_other_word(const char *word) {
     judge_after_user();
 }
 
-struct Command {
-    const char *word;
-    Outcome (*run)(const char *line);
-};
-
-const Command COMMANDS[] = {
+const Command<LineHandler> COMMANDS[] = {
     {"protover", on_protover},
     {"accepted", do_nothing},
     {"rejected", on_rejected},
@@ -651,8 +645,7 @@ const Command COMMANDS[] = {
 };
 
 Outcome dispatch(const char *word, const char *line) {
-    for (const Command &c : COMMANDS)
-        if (strcmp(word, c.word) == 0) return c.run(line);
+    if (const Command<LineHandler> *c = find_command(COMMANDS, word)) return c->run(line);
     on_other_word(word);
     return STAY;
 }
