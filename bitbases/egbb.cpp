@@ -20,6 +20,7 @@ egbb_probe_fn probe_bitbase;   // probe_egbb_5men of the loaded library, or null
 void *egbb_handle;             // the dynamic loader's handle of the library, or nullptr
 int egbb_cache_in_bytes;       // 1 once egbb_cache_size has been turned from megabytes into bytes
 char egbb_tables_path[SETTING_WORD_SIZE];   // where the library looks for its tables; empty: egbb_path
+std::atomic<int64_t> bitbase_hits;   // probes answered, for the interface's figures
 
 namespace {
 
@@ -154,6 +155,8 @@ int probe_bitbase_position() {
         squares[found] = sq ^ FLIP_RANKS;
         found++;
     }
-    return probe_bitbase(1 - side, white_king_sq ^ FLIP_RANKS, black_king_sq ^ FLIP_RANKS, codes[0], squares[0],
-                         codes[1], squares[1], codes[2], squares[2]);
+    const int result = probe_bitbase(1 - side, white_king_sq ^ FLIP_RANKS, black_king_sq ^ FLIP_RANKS, codes[0],
+                                     squares[0], codes[1], squares[1], codes[2], squares[2]);
+    if (result != BITBASE_NO_INFO) bitbase_hits.fetch_add(1, std::memory_order_relaxed);
+    return result;
 }

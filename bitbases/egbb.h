@@ -1,6 +1,9 @@
 // The outside endgame bitbase library, loaded at run time.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 #include "bitbases/scores.h"
 
 constexpr int BITBASE_MAX_PIECES = 3;   // men besides the two kings the probe can take
@@ -14,6 +17,9 @@ extern int bitbase_load_type;
 extern egbb_probe_fn probe_bitbase;
 extern void *egbb_handle;
 extern int egbb_cache_in_bytes;
+// Probes the library answered (win, loss or draw), counted over all threads;
+// the root search resets it.
+extern std::atomic<int64_t> bitbase_hits;
 
 // The folder handed to the library as the place of its tables; empty means
 // egbb_path, the folder of the library itself.

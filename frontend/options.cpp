@@ -18,6 +18,7 @@
 #include "frontend/config.h"
 #include "frontend/game.h"
 #include "frontend/uci.h"
+#include "search/root.h"
 #include "search/threads.h"
 #include "search/tt.h"
 
@@ -138,6 +139,13 @@ bool set_move_overhead(int ms, const char *, char *) {
 
 bool set_tables(int, const char *folder, char *reason) { return set_tables_folder(folder, reason); }
 
+int current_multi_pv() { return multi_pv; }
+
+bool set_multi_pv(int lines, const char *, char *) {
+    multi_pv = lines;
+    return true;
+}
+
 }  // namespace
 
 // Rows in the order UCI lists them; xboard announces those offered to it in
@@ -155,6 +163,9 @@ const EngineOption ENGINE_OPTIONS[] = {
     {"BookFile", OPTION_FILE, IN_BOTH, 0, 0, nullptr, nullptr, current_book_file, set_book_file},
     {"Rebel Book", OPTION_CHECK, IN_BOTH, 0, 1, nullptr, current_rebel_book, nullptr, set_rebel_book},
     {"GaviotaTbPath", OPTION_FOLDER, IN_BOTH, 0, 0, nullptr, nullptr, current_tables_folder, set_tables},
+    {"MultiPV", OPTION_SPIN, IN_BOTH, 1, MAX_MULTI_PV, nullptr, current_multi_pv, nullptr, set_multi_pv},
+    {"UCI_AnalyseMode", OPTION_CHECK, IN_UCI, 0, 1, nullptr, uci_analyse_mode_option, nullptr,
+     uci_set_analyse_mode_option},
 };
 const int ENGINE_OPTION_COUNT = int(sizeof ENGINE_OPTIONS / sizeof ENGINE_OPTIONS[0]);
 

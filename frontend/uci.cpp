@@ -12,6 +12,7 @@
 #include <strings.h>
 
 #include "bitbases/egbb.h"
+#include "bitbases/scores.h"
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
@@ -47,6 +48,7 @@ constexpr int MS_PER_SECOND = 1000;
 
 // settings the GUI changes with setoption (the others are in frontend/options.h)
 bool chess960;         // UCI_Chess960: castling as the king taking its own rook
+bool analysis_mode;    // UCI_AnalyseMode: the GUI analyses, the book stays shut
 bool ponder_allowed;   // Ponder: the GUI may send go ponder
 
 // UCI writes an empty text as <empty>.
@@ -126,8 +128,11 @@ int find_move(const char *text, Move *list, int count) {
     return -1;
 }
 
+// cp X, or mate N in moves (negative when the side to move is mated), also
+// for a win or loss the bitbases know.
 void print_score(char *out, size_t size, int score, int bound) {
     int n;
+    score = as_mate_score(score);
     if (score >= MATE_BOUND) n = snprintf(out, size, "mate %d", (MATE_SCORE - score + 1) / 2);
     else if (score <= -MATE_BOUND) n = snprintf(out, size, "mate %d", -((MATE_SCORE + score) / 2));
     else n = snprintf(out, size, "cp %d", score);
@@ -142,27 +147,65 @@ int search_began_ms;
 
 void report_started(int) { search_began_ms = read_clock_ms(); }
 
-// info depth D score cp X | mate N nodes N nps N time MS pv ...
-void report_pass(int iteration, int score, int bound) {
-    char line[INFO_LINE_SIZE], score_text[64];
-    int ms = clock_difference(read_clock_ms(), search_began_ms);
-    const int64_t nodes = total_node_count();
-    int64_t nps = ms > 0 ? nodes * MS_PER_SECOND / ms : 0;
-    print_score(score_text, sizeof score_text, score, bound);
-    int n = snprintf(line, sizeof line, "info depth %d score %s nodes %" PRId64 " nps %" PRId64 " time %d pv",
-                     iteration, score_text, nodes, nps, ms);
-    for (int j = 0; j < pv_length[0] && n > 0 && n < int(sizeof line) - MOVE_TEXT_SIZE; j++) {
-        if (is_no_move(pv[0][j])) break;
-        char text[MOVE_TEXT_SIZE];
-        move_text(pv[0][j], text);
-        n += snprintf(line + n, sizeof line - size_t(n), " %s", text);
-    }
-    printf("%s\n", line);
+int ms_since_go() { return clock_difference(read_clock_ms(), search_began_ms); }
+
+// What an info line says besides the line itself.
+struct InfoFigures {
+    int seldepth;
+    int64_t nodes;
+    int ms;
+    int64_t tbhits;
+};
+
+InfoFigures search_figures() {
+    return {sel_depth, total_node_count(), ms_since_go(), bitbase_hits.load(std::memory_order_relaxed)};
 }
 
-const SearchReport UCI_REPORT = {report_started, report_pass};
+// info depth D seldepth S multipv I score cp X | mate N [lowerbound] nodes N
+// nps N hashfull H tbhits N time MS pv ...
+void print_info_line(int number, const RootLine &line, const InfoFigures &f) {
+    char text[INFO_LINE_SIZE], score_text[64];
+    int64_t nps = f.ms > 0 ? f.nodes * MS_PER_SECOND / f.ms : 0;
+    print_score(score_text, sizeof score_text, line.score, line.bound);
+    int seldepth = f.seldepth > line.depth ? f.seldepth : line.depth;
+    int n = snprintf(text, sizeof text,
+                     "info depth %d seldepth %d multipv %d score %s nodes %" PRId64 " nps %" PRId64
+                     " hashfull %d tbhits %" PRId64 " time %d pv",
+                     line.depth, seldepth, number, score_text, f.nodes, nps, tt_hashfull(), f.tbhits, f.ms);
+    for (int j = 0; j < line.length && n > 0 && n < int(sizeof text) - MOVE_TEXT_SIZE; j++) {
+        if (is_no_move(line.pv[j])) break;
+        char move[MOVE_TEXT_SIZE];
+        move_text(line.pv[j], move);
+        n += snprintf(text + n, sizeof text - size_t(n), " %s", move);
+    }
+    printf("%s\n", text);
+}
 
+void report_line(int number, const RootLine &line) { print_info_line(number, line, search_figures()); }
+
+// The move searched at the root, once the search has run long enough for a
+// GUI to want to see it move on.
+constexpr int CURRMOVE_AFTER_MS = 1000;
+
+void report_root_move(int iteration, const Move &m, int number) {
+    if (ms_since_go() < CURRMOVE_AFTER_MS) return;
+    char text[MOVE_TEXT_SIZE];
+    move_text(m, text);
+    printf("info depth %d currmove %s currmovenumber %d\n", iteration, text, number);
+}
+
+const SearchReport UCI_REPORT = {report_started, report_line, report_root_move};
+
+// A book move comes with a line of its own, so that a GUI's analysis shows it
+// as it would a searched one, and a word that says where it comes from.
 void report_book_move(const Move &m) {
+    RootLine line;
+    line.depth = 1;
+    line.score = 0;
+    line.bound = HASH_EXACT;
+    line.length = 1;
+    line.pv[0] = m;
+    print_info_line(1, line, InfoFigures{1, 0, ms_since_go(), 0});
     char text[MOVE_TEXT_SIZE];
     move_text(m, text);
     info_string("book move %s", text);
@@ -473,6 +516,7 @@ void read_go_limits(char **words, int count, SearchLimits &go) {
     }
     go.infinite = infinite;
     go.overhead_ms = move_overhead_ms;
+    go.analysis = analysis_mode;
     go.keep_clock_reserve = true;
     go.mode = go_mode(go, ponder);
 }
@@ -632,6 +676,13 @@ int uci_ponder_option() { return ponder_allowed; }
 
 bool uci_set_ponder_option(int on, const char *, char *) {
     ponder_allowed = on;
+    return true;
+}
+
+int uci_analyse_mode_option() { return analysis_mode; }
+
+bool uci_set_analyse_mode_option(int on, const char *, char *) {
+    analysis_mode = on;
     return true;
 }
 

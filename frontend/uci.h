@@ -19,3 +19,5 @@ int uci_ponder_option();
 bool uci_set_ponder_option(int on, const char *, char *reason);
 int uci_chess960_option();
 bool uci_set_chess960_option(int on, const char *, char *reason);
+int uci_analyse_mode_option();
+bool uci_set_analyse_mode_option(int on, const char *, char *reason);

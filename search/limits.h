@@ -31,6 +31,8 @@ struct SearchLimits {
     bool keep_clock_reserve = false;   // a second or so of the clock is never planned with nor used
     int overhead_ms = 0;           // the link's delays, taken off every clock and move time
 
+    bool analysis = false;   // the interface analyses: never an answer from the book
+
     int node_rate = 0;   // when above 0 the search's clock runs on nodes: this many count as one second
 
     // when search_moves_count is above 0 the root searches only these

@@ -4,6 +4,7 @@
 #include "board/movegen.h"
 #include "eval/evaluate.h"
 #include "search/ordering.h"
+#include "search/search.h"
 #include "search/timecontrol.h"
 
 constexpr int CAPTURE_BASE = 3000000;        // plus 100 x victim code minus attacker code
@@ -163,6 +164,7 @@ static bool victim_can_close(int delta, int enemy) {
 int quiesce(int alpha, int beta) {
     if (poll_due()) check_interrupt(alpha);
     if (stop_request) return 0;
+    if (ply > sel_depth) sel_depth = ply;
     pv_length[ply] = ply;
     if (ply > QUIESCE_MAX_PLY) return evaluate(alpha, beta);
 

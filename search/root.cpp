@@ -2,7 +2,9 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
+#include "bitbases/egbb.h"
 #include "bitbases/scores.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
@@ -17,6 +19,14 @@
 
 // the limits of the running search, while root_search runs
 static const SearchLimits *running_limits;
+
+int multi_pv = 1;
+RootLine root_lines[MAX_MULTI_PV];
+int root_line_count;
+
+// A helper finds its lines as the main thread does, for itself alone.
+static thread_local RootLine helper_lines[MAX_MULTI_PV];
+static thread_local int helper_line_count;
 
 constexpr int ENDGAME_MATERIAL = 3034;        // at or below, the clock is polled more often
 constexpr int POLL_ENDGAME = 1024;
@@ -53,16 +63,18 @@ static void print_bitbase_result(int score) {
         printf("(bitbase loss in %d plies) ", BITBASE_WIN_SCORE + score);
 }
 
-void print_thinking_line(int iteration, int score) {
+void print_thinking_line(int iteration, int score, const Move *moves, int length) {
     printf("%d %d %d %" PRId64 " ", iteration, score, elapsed_ms() / 10, total_node_count());
-    for (int j = 0; j < pv_length[0]; j++) {
-        if (is_no_move(pv[0][j])) break;
-        print_move(pv[0][j]);
+    for (int j = 0; j < length; j++) {
+        if (is_no_move(moves[j])) break;
+        print_move(moves[j]);
     }
     print_bitbase_result(score);
     printf("\n");
     fflush(stdout);
 }
+
+void print_thinking_line(int iteration, int score) { print_thinking_line(iteration, score, pv[0], pv_length[0]); }
 
 static void report_mode_line(int mode) {
     if (mode == THINK) printf("0 0 0 0 searching...\n");
@@ -71,17 +83,28 @@ static void report_mode_line(int mode) {
     fflush(stdout);
 }
 
-static void report_thinking_line(int iteration, int score, int) { print_thinking_line(iteration, score); }
+// xboard has no numbers for the lines: each is a thinking line of its own, best first.
+static void report_thinking_line(int, const RootLine &line) {
+    print_thinking_line(line.depth, line.score, line.pv, line.length);
+}
 
-const SearchReport XBOARD_REPORT = {report_mode_line, report_thinking_line};
+static void report_nothing(int, const Move &, int) {}
+
+const SearchReport XBOARD_REPORT = {report_mode_line, report_thinking_line, report_nothing};
 const SearchReport *search_report = &XBOARD_REPORT;
+
+int as_mate_score(int score) {
+    if (!is_bitbase_score(score)) return score;
+    return score > 0 ? MATE_SCORE - (BITBASE_WIN_SCORE - score) : -MATE_SCORE + (BITBASE_WIN_SCORE + score);
+}
+
+static bool same_move(const Move &a, const Move &b) { return a.from == b.from && a.to == b.to && a.type == b.type; }
 
 static bool root_move_allowed(const Move &m) {
     const SearchLimits *l = running_limits;
     if (!l || l->search_moves_count <= 0) return true;
     for (int i = 0; i < l->search_moves_count; i++)
-        if (l->search_moves[i].from == m.from && l->search_moves[i].to == m.to && l->search_moves[i].type == m.type)
-            return true;
+        if (same_move(l->search_moves[i], m)) return true;
     return false;
 }
 
@@ -106,6 +129,7 @@ static void set_up_thread(int poll) {
     poll_interval = poll;
     ply = 0;
     node_count = 0;
+    sel_depth = 0;
     reset_ordering_tables();
     root_white_piece_material = white_piece_material;
     root_black_piece_material = black_piece_material;
@@ -118,6 +142,7 @@ void set_up_search(const SearchLimits &limits) {
     time_checks_on = 0;
     stop_request = 0;
     start_search_clock(limits);
+    bitbase_hits.store(0, std::memory_order_relaxed);
     int poll = both_sides_material() <= ENDGAME_MATERIAL ? POLL_ENDGAME : POLL_MIDGAME;
     // A capped clock and a node limit are watched closely, and so is the input
     // that ends a ponder search or an analysis: the opponent's move, or a
@@ -128,15 +153,27 @@ void set_up_search(const SearchLimits &limits) {
     set_up_thread(poll);
 }
 
+// Whether m is the first move of one of the lines already found.
+static bool taken_by(const Move &m, const RootLine *lines, int count) {
+    for (int i = 0; i < count; i++)
+        if (same_move(lines[i].pv[0], m)) return true;
+    return false;
+}
+
 // One pass over the root moves at the given iteration with window (a_lo, a_hi);
-// returns the best score found (a_lo when no move raised alpha).
-static int search_root(int iteration, int a_lo, int a_hi) {
+// returns the best score found (a_lo when no move raised alpha). The moves
+// that begin the lines taken (the better lines of this iteration) are passed
+// over, and a pass without the best move leaves no table entry for the root:
+// its score is not the position's.
+static int search_root(int iteration, int a_lo, int a_hi, const RootLine *taken, int taken_count,
+                       bool main_thread) {
     iteration_depth = iteration;
     follow_pv = 1;
     pv_length[0] = 0;
     const int depth = ONE_PLY * iteration;
     Move best_move = no_move;
     const bool in_check = side_in_check();
+    const bool store = taken_count == 0;
 
     int flag, null_ok;
     Move hash_move;
@@ -149,9 +186,10 @@ static int search_root(int iteration, int a_lo, int a_hi) {
     for (int i = 0; i < count; i++) {
         pick_move(i, count, list);
         const Move m = list[i];
-        if (!root_move_allowed(m) || !make_move(m)) continue;
+        if (!root_move_allowed(m) || taken_by(m, taken, taken_count) || !make_move(m)) continue;
         legal++;
         node_count++;
+        if (main_thread) search_report->root_move_started(iteration, m, taken_count + legal);
         const bool gives_check = side_in_check();
         const int x = in_check ? ONE_PLY : 0;
         const int s = search_made_move(m, alpha, a_hi, depth, x, legal, gives_check, false);
@@ -163,7 +201,7 @@ static int search_root(int iteration, int a_lo, int a_hi) {
         if (s >= a_hi) {
             // fail high: the variation is not changed by this move
             note_cut_off(m, s);
-            tt_store(HASH_LOWER, depth + history_count, a_hi, m);
+            if (store) tt_store(HASH_LOWER, depth + history_count, a_hi, m);
             return s;
         }
         update_pv(m);
@@ -171,53 +209,150 @@ static int search_root(int iteration, int a_lo, int a_hi) {
         alpha = s;
         hash_flag = HASH_EXACT;
     }
-    tt_store(hash_flag, depth + history_count, alpha, best_move);
+    if (store) tt_store(hash_flag, depth + history_count, alpha, best_move);
     return best;
 }
 
-// Iterative deepening from first_iteration until max_depth or a stop. Only
-// the main thread prints its passes and decides when a THINK search has
-// seen enough; a helper searches on until the main thread ends the search.
+// The line that row 0 of the principal variation holds after a pass.
+static void line_from_pass(RootLine &line, int iteration, int score, int bound) {
+    line.depth = iteration;
+    line.score = score;
+    line.bound = bound;
+    line.length = pv_length[0];
+    memcpy(line.pv, pv[0], sizeof line.pv);
+}
+
+// Puts the line found at position `at` of an iteration's lines. Positions
+// before it hold the better lines of this iteration, positions from it on the
+// lines of the last iteration that none of those took, best first: the one
+// with the same move makes room, else the worst of them when the list is
+// full. So every move stands in one line only.
+static void place_line(RootLine *lines, int &count, int wanted, int at, const RootLine &found) {
+    int freed = -1;
+    for (int p = at; p < count && freed < 0; p++)
+        if (same_move(lines[p].pv[0], found.pv[0])) freed = p;
+    if (freed < 0) freed = count < wanted ? count++ : count - 1;
+    for (int p = freed; p > at; p--) lines[p] = lines[p - 1];
+    lines[at] = found;
+}
+
+// Better scores first; of equal scores the line found first.
+static void sort_lines(RootLine *lines, int count) {
+    for (int i = 1; i < count; i++) {
+        if (lines[i].score <= lines[i - 1].score) continue;
+        const RootLine line = lines[i];
+        int j = i;
+        for (; j > 0 && lines[j - 1].score < line.score; j--) lines[j] = lines[j - 1];
+        lines[j] = line;
+    }
+}
+
+static void report_lines(const RootLine *lines, int count) {
+    for (int i = 0; i < count; i++) search_report->line_found(i + 1, lines[i]);
+}
+
+// Iterative deepening from first_iteration until max_depth or a stop. Every
+// iteration finds the lines one after the other, each a pass (repeated while
+// it falls outside its aspiration window) over the moves the better lines
+// left. Only the main thread prints and decides when a THINK search has seen
+// enough; a helper searches on until the main thread ends the search.
 static Move deepen(int first_iteration, int root_moves, bool main_thread) {
+    RootLine *lines = main_thread ? root_lines : helper_lines;
+    int &line_count = main_thread ? root_line_count : helper_line_count;
+    line_count = 0;
+    int wanted = multi_pv < 1 ? 1 : multi_pv > MAX_MULTI_PV ? MAX_MULTI_PV : multi_pv;
+    if (wanted > root_moves) wanted = root_moves;
     Move result = no_move;
     const int last_iteration = max_depth < MAX_ITERATION ? max_depth : MAX_ITERATION;
-    int iteration = first_iteration, a_lo = -MATE_SCORE, a_hi = MATE_SCORE, fail_lows = 0, fail_highs = 0;
-    while (iteration <= last_iteration) {
-        const int best = search_root(iteration, a_lo, a_hi);
-        result = pv[0][0];
-        iteration_score[iteration] = best;
-        if (main_thread && pv_length[0] >= 1) {
-            search_report->pass_finished(iteration, best, best >= a_hi ? HASH_LOWER : HASH_EXACT);
-            if (best < a_hi && mate_limit_reached(best)) stop_request = 1;
+    int iteration = first_iteration;
+    bool ended = false;
+    while (iteration <= last_iteration && !ended) {
+        int done = 0;   // lines of this iteration found
+        while (done < wanted && !ended) {
+            // each line's window is centred on its score of the last iteration
+            int a_lo = -MATE_SCORE, a_hi = MATE_SCORE, fail_lows = 0, fail_highs = 0;
+            if (done < line_count) {
+                a_lo = lines[done].score - ASPIRATION_WINDOW;
+                a_hi = lines[done].score + ASPIRATION_WINDOW;
+            }
+            // a later line follows its own variation of the last iteration
+            if (wanted > 1) {
+                if (done < line_count) memcpy(pv[0], lines[done].pv, sizeof lines[done].pv);
+                else memset(pv[0], 0, sizeof pv[0]);
+            }
+            for (;;) {
+                const int best = search_root(iteration, a_lo, a_hi, lines, done, main_thread);
+                const int bound = best >= a_hi ? HASH_LOWER : HASH_EXACT;
+                if (done == 0) {
+                    result = pv[0][0];
+                    iteration_score[iteration] = best;
+                }
+                if (main_thread && wanted == 1 && pv_length[0] >= 1) {
+                    RootLine found;
+                    line_from_pass(found, iteration, best, bound);
+                    search_report->line_found(1, found);
+                    if (best < a_hi && mate_limit_reached(as_mate_score(best))) stop_request = 1;
+                }
+                if (stop_request) {
+                    // what the best line's pass found before the stop still counts
+                    if (done == 0 && pv_length[0] >= 1) {
+                        RootLine found;
+                        line_from_pass(found, iteration, best, bound);
+                        place_line(lines, line_count, wanted, 0, found);
+                        done = 1;
+                    }
+                    while (ply > 0) unmake_move();
+                    ended = true;
+                    break;
+                }
+                // A clock cap reached between passes ends the search as well.
+                if (main_thread && search_mode == THINK && clock_cap_reached()) {
+                    ended = true;
+                    break;
+                }
+                if (best <= a_lo) {
+                    fail_lows++;
+                    a_lo = fail_lows == 2 ? -MATE_SCORE : best - ASPIRATION_WIDENING;
+                    continue;
+                }
+                if (best >= a_hi) {
+                    fail_highs++;
+                    a_hi = fail_highs == 2 ? MATE_SCORE : best + ASPIRATION_WIDENING;
+                    continue;
+                }
+                RootLine found;
+                line_from_pass(found, iteration, best, HASH_EXACT);
+                // the move that raised alpha, even where its variation is lost
+                if (found.length < 1) found.length = 1;
+                place_line(lines, line_count, wanted, done, found);
+                done++;
+                break;
+            }
         }
-        if (stop_request) {
-            while (ply > 0) unmake_move();
-            break;
+        if (wanted > 1) {
+            // the lines of this iteration in order, then those of the last one left over
+            sort_lines(lines, done);
+            if (line_count > 0) result = lines[0].pv[0];
+            if (!ended) iteration_score[iteration] = lines[0].score;
+            if (main_thread && line_count > 0) {
+                report_lines(lines, line_count);
+                if (!ended && mate_limit_reached(as_mate_score(lines[0].score))) break;
+            }
         }
-        // A clock cap reached between passes ends the search as well.
-        if (main_thread && search_mode == THINK && clock_cap_reached()) break;
+        if (ended) break;
 
         const int s = iteration_score[iteration];
-        if (s <= a_lo) {
-            fail_lows++;
-            a_lo = fail_lows == 2 ? -MATE_SCORE : s - ASPIRATION_WIDENING;
-            continue;
-        }
-        if (s >= a_hi) {
-            fail_highs++;
-            a_hi = fail_highs == 2 ? MATE_SCORE : s + ASPIRATION_WIDENING;
-            continue;
-        }
         if (main_thread && iteration >= TIME_CHECKS_FROM && search_mode == THINK && !whole_budget) {
             time_checks_on = 1;
             if (root_moves == 1) break;
             if (elapsed_ms() > half_budget && s + SCORE_DROP_ALLOWED >= iteration_score[iteration - 1]) break;
         }
-        a_lo = s - ASPIRATION_WINDOW;
-        a_hi = s + ASPIRATION_WINDOW;
         iteration++;
-        fail_lows = 0;
-        fail_highs = 0;
+    }
+    // Row 0 is what the hint and the expected reply are read from: the best line's.
+    if (wanted > 1 && line_count > 0) {
+        memcpy(pv[0], lines[0].pv, sizeof lines[0].pv);
+        pv_length[0] = lines[0].length;
     }
     return result;
 }
@@ -247,8 +382,9 @@ Move root_search(const SearchLimits &limits) {
         return no_move;
     }
 
+    root_line_count = 0;
     search_report->search_started(search_mode);
-    if (search_mode == THINK && limits.search_moves_count <= 0 && limits.mate == NO_LIMIT) {
+    if (search_mode == THINK && limits.search_moves_count <= 0 && limits.mate == NO_LIMIT && !limits.analysis) {
         Move book_move;
         if (probe_own_books(&book_move)) {
             running_limits = nullptr;

@@ -63,6 +63,8 @@ constexpr int FIFTY_MOVE_PLIES = 100;
 // no addition to them or to a move's score can overflow.
 constexpr int HISTORY_CEILING = 1 << 30;
 
+thread_local int sel_depth;
+
 // make_move remembers the answer for the position and needs it for every move
 // it plays from there, so asking through it costs the attack test only once.
 int side_in_check() { return king_in_check(); }
@@ -207,6 +209,7 @@ int search_made_move(const Move &m, int alpha, int beta, int depth, int extensio
 int search(int alpha, int beta, int depth, int allow_null) {
     if (poll_due()) check_interrupt(alpha);
     if (stop_request) return 0;
+    if (ply > sel_depth) sel_depth = ply;
     if (alpha > HIGHEST_REAL_SCORE) return alpha;
     const bool in_check = side_in_check();
     if (beta < LOWEST_BETA_TO_SEARCH && !in_check) return beta;

@@ -98,3 +98,15 @@ int tt_probe(int depth, int beta, int &flag, Move &move, int &null_ok) {
     flag = stored_flag;
     return s;
 }
+
+constexpr uint32_t HASHFULL_SAMPLE = 1000;   // entries looked at
+constexpr uint32_t PER_MILLE = 1000;
+
+int tt_hashfull() {
+    const uint32_t sample = hash_entries < HASHFULL_SAMPLE ? hash_entries : HASHFULL_SAMPLE;
+    if (!hash_table || sample == 0) return 0;
+    uint32_t used = 0;
+    for (uint32_t i = 0; i < sample; i++)
+        if (load(hash_table[i].key) != 0 || load(hash_table[i].check) != 0) used++;
+    return int(used * PER_MILLE / sample);
+}

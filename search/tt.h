@@ -44,3 +44,5 @@ int tt_resize(int megabytes);
 void tt_clear();
 void tt_free();
 int tt_probe(int depth, int beta, int &flag, Move &move, int &null_ok);
+// How full the table is, per mille: the share of used entries among its first thousand.
+int tt_hashfull();

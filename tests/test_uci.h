@@ -7,7 +7,8 @@
 
 #include "test_xboard_session.h"
 
-// "info depth D score cp X | mate N [lowerbound] nodes N nps N time MS pv ..."
+// "info depth D seldepth S multipv I score cp X | mate N [lowerbound] nodes N nps N
+// hashfull H tbhits N time MS pv ...", or "info depth D currmove M currmovenumber N"
 bool is_uci_thinking_line(const std::string &line);
 extern const TranscriptDialect UCI_DIALECT;
 
@@ -21,3 +22,20 @@ std::string uci_prelude();
 // Lines up to and including the first that starts with `prefix`; false (with
 // what came) on time-out or end of output.
 bool read_until(EngineSession &s, const std::string &prefix, std::vector<std::string> &lines, int timeout_ms);
+
+// A session past the handshake and the loaders' lines (kept in `lines`), own
+// book off unless the arguments say otherwise.
+struct UciSession {
+    EngineSession s;
+    std::vector<std::string> lines;   // everything read by the last call
+    bool ok = false;
+
+    explicit UciSession(const std::string &args = "ownbook off", std::string dir = "");
+    ~UciSession();
+    // Sends the lines and reads up to the first starting with `until`.
+    bool exchange(const std::string &text, const std::string &until);
+    std::string log() const { return session_log(s); }
+};
+
+// The figure after `word` in an info line, or -1.
+long long info_figure(const std::string &line, const std::string &word);

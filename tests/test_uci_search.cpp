@@ -20,39 +20,6 @@ long long now_ms() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// A session past the handshake and the loaders' lines (kept in `lines`), own
-// book off unless the arguments say otherwise.
-struct UciSession {
-    EngineSession s;
-    std::vector<std::string> lines;   // everything read by the last call
-    bool ok = false;
-
-    explicit UciSession(const std::string &args = "ownbook off", std::string dir = "") {
-        if (dir.empty()) dir = make_temp_dir();
-        if (!session_start(s, args, dir)) return;
-        // readyok comes after the loaders' lines
-        session_send(s, "uci\nisready\n");
-        ok = read_until(s, "readyok", lines, transcript_timeout_ms());
-    }
-    ~UciSession() {
-        if (s.to_engine >= 0) session_finish(s, transcript_timeout_ms());
-    }
-    // Sends the lines and reads up to the first starting with `until`.
-    bool exchange(const std::string &text, const std::string &until) {
-        lines.clear();
-        session_send(s, text);
-        return read_until(s, until, lines, transcript_timeout_ms());
-    }
-    std::string log() const { return session_log(s); }
-};
-
-// The figure after `word` in an info line, or -1.
-long long info_figure(const std::string &line, const std::string &word) {
-    size_t at = line.find(" " + word + " ");
-    if (line.rfind("info ", 0) != 0 || at == std::string::npos) return -1;
-    return atoll(line.c_str() + at + word.size() + 2);
-}
-
 long long largest_figure(const std::vector<std::string> &lines, const std::string &word) {
     long long most = -1;
     for (const std::string &l : lines) most = std::max(most, info_figure(l, word));
@@ -204,9 +171,13 @@ TEST(UciSearch, BookMoveIsPlayedAtOnceWithAnInfoString) {
     ASSERT_TRUE(u.ok) << u.log();
     EXPECT_NE(std::find(u.lines.begin(), u.lines.end(), loaded), u.lines.end()) << u.log();
     ASSERT_TRUE(u.exchange("position startpos\ngo wtime 60000 btime 60000\n", "bestmove")) << u.log();
-    ASSERT_EQ(u.lines.size(), 2u) << u.log();
-    EXPECT_EQ(u.lines[0], "info string book move e2e4");
-    EXPECT_EQ(u.lines[1], "bestmove e2e4");
+    ASSERT_EQ(u.lines.size(), 3u) << u.log();
+    // the line a hint panel shows, then where the move comes from
+    EXPECT_TRUE(full_match(u.lines[0], "info depth 1 seldepth 1 multipv 1 score cp 0 nodes 0 nps 0 hashfull [0-9]+ "
+                                       "tbhits 0 time [0-9]+ pv e2e4"))
+        << u.lines[0];
+    EXPECT_EQ(u.lines[1], "info string book move e2e4");
+    EXPECT_EQ(u.lines[2], "bestmove e2e4");
     // switched off, the book is silent
     ASSERT_TRUE(u.exchange("setoption name OwnBook value false\nposition startpos moves e2e4\ngo depth 2\n",
                            "bestmove"));

@@ -1,15 +1,15 @@
-#include <regex.h>
-
 #include "test_uci.h"
 
+#include <cstdlib>
+
+#include "support.h"
+
 bool is_uci_thinking_line(const std::string &line) {
-    static const char *const FORM = "^info depth [0-9]+ score (cp -?[0-9]+|mate -?[0-9]+)( lowerbound)? nodes [0-9]+ "
-                                    "nps [0-9]+ time [0-9]+ pv( [a-h][1-8][a-h][1-8][qrbn]?)+$";
-    regex_t re;
-    if (regcomp(&re, FORM, REG_EXTENDED | REG_NOSUB) != 0) return false;
-    bool matched = regexec(&re, line.c_str(), 0, nullptr, 0) == 0;
-    regfree(&re);
-    return matched;
+    static const char *const FORM =
+        "info depth [0-9]+ seldepth [0-9]+ multipv [0-9]+ score (cp -?[0-9]+|mate -?[0-9]+)( lowerbound)? "
+        "nodes [0-9]+ nps [0-9]+ hashfull [0-9]+ tbhits [0-9]+ time [0-9]+ pv( [a-h][1-8][a-h][1-8][qrbn]?)+";
+    static const char *const CURRMOVE = "info depth [0-9]+ currmove [a-h][1-8][a-h][1-8][qrbn]? currmovenumber [0-9]+";
+    return full_match(line, FORM) || full_match(line, CURRMOVE);
 }
 
 static bool no_mode_lines(const std::string &) { return false; }
@@ -29,6 +29,8 @@ std::string uci_handshake_lines() {
            "< option name BookFile type string default <empty>\n"
            "< option name Rebel Book type check default true\n"
            "< option name GaviotaTbPath type string default ./egbb/\n"
+           "< option name MultiPV type spin default 1 min 1 max 64\n"
+           "< option name UCI_AnalyseMode type check default false\n"
            "< uciok\n";
 }
 
@@ -45,4 +47,28 @@ bool read_until(EngineSession &s, const std::string &prefix, std::vector<std::st
         if (line.rfind(prefix, 0) == 0) return true;
     }
     return false;
+}
+
+UciSession::UciSession(const std::string &args, std::string dir) {
+    if (dir.empty()) dir = make_temp_dir();
+    if (!session_start(s, args, dir)) return;
+    // readyok comes after the loaders' lines
+    session_send(s, "uci\nisready\n");
+    ok = read_until(s, "readyok", lines, transcript_timeout_ms());
+}
+
+UciSession::~UciSession() {
+    if (s.to_engine >= 0) session_finish(s, transcript_timeout_ms());
+}
+
+bool UciSession::exchange(const std::string &text, const std::string &until) {
+    lines.clear();
+    session_send(s, text);
+    return read_until(s, until, lines, transcript_timeout_ms());
+}
+
+long long info_figure(const std::string &line, const std::string &word) {
+    size_t at = line.find(" " + word + " ");
+    if (line.rfind("info ", 0) != 0 || at == std::string::npos) return -1;
+    return atoll(line.c_str() + at + word.size() + 2);
 }

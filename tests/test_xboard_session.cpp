@@ -14,9 +14,6 @@
 
 #include "support.h"
 
-namespace {
-
-// The whole line matches the POSIX extended regular expression.
 bool full_match(const std::string &line, const std::string &pattern) {
     regex_t re;
     if (regcomp(&re, ("^(" + pattern + ")$").c_str(), REG_EXTENDED | REG_NOSUB) != 0) return false;
@@ -24,6 +21,8 @@ bool full_match(const std::string &line, const std::string &pattern) {
     regfree(&re);
     return matched;
 }
+
+namespace {
 
 long long now_ms() {
     using namespace std::chrono;

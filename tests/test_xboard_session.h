@@ -25,6 +25,9 @@ bool session_read_line(EngineSession &s, std::string &line, int timeout_ms);
 int session_finish(EngineSession &s, int timeout_ms);
 std::string session_log(const EngineSession &s);
 
+// The whole line matches the POSIX extended regular expression.
+bool full_match(const std::string &line, const std::string &pattern);
+
 // Lines that the search prints on its own account and that a transcript only
 // matches by pattern: thinking lines, "0 0 0 0 searching..." and the like.
 bool is_thinking_line(const std::string &line);

@@ -25,7 +25,8 @@ const std::string FEATURES =
     "< feature option=\"Move Overhead -spin 10 0 5000\"\n"
     "< feature option=\"BookFile -file \"\n"
     "< feature option=\"Rebel Book -check 1\"\n"
-    "< feature option=\"GaviotaTbPath -path ./egbb/\"\n";
+    "< feature option=\"GaviotaTbPath -path ./egbb/\"\n"
+    "< feature option=\"MultiPV -spin 1 1 64\"\n";
 
 // Start-up and handshake as xboard begins every session (no book, no bitbases).
 const std::string PRELUDE = "> xboard\n"

@@ -1,0 +1,238 @@
+// Analysis over UCI against the real binary, as GUIs show it: several lines,
+// mates the tables know, the figures beside the score, and the book left
+// alone while analysing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support.h"
+#include "test_book_helpers.h"
+#include "test_uci.h"
+
+namespace {
+
+// The score of an info line on one scale: centipawns, or a mate far above
+// every evaluation (a quicker mate higher, a quicker loss lower).
+long long comparable_score(const std::string &line) {
+    long long cp = info_figure(line, "cp");
+    size_t mate = line.find(" score mate ");
+    if (mate == std::string::npos) return cp;
+    long long n = atoll(line.c_str() + mate + 12);
+    return n > 0 ? 1000000 - n : -1000000 - n;
+}
+
+// The word after "pv".
+std::string first_move(const std::string &line) {
+    size_t at = line.find(" pv ");
+    if (at == std::string::npos) return "";
+    return line.substr(at + 4, line.find(' ', at + 4) - at - 4);
+}
+
+std::vector<std::string> lines_starting(const std::vector<std::string> &lines, const std::string &prefix) {
+    std::vector<std::string> out;
+    for (const std::string &l : lines)
+        if (l.rfind(prefix, 0) == 0) out.push_back(l);
+    return out;
+}
+
+struct MultiPvCase {
+    const char *position;
+    int lines_asked;
+    int threads;
+    int lines_expected;   // fewer when the root has fewer moves
+};
+
+const MultiPvCase MULTI_PV_CASES[] = {
+    {"startpos", 1, 1, 1},
+    {"startpos moves e2e4", 3, 1, 3},
+    {"startpos moves d2d4 d7d5", 3, 3, 3},
+    {"fen r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", 3, 1, 3},   // a mate among them
+    {"fen k7/8/8/8/8/8/6P1/K7 w - - 0 1", 16, 1, 5},                   // five legal moves
+    {"fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1 moves h1h8 e8e7", 16, 2, 16},
+};
+
+// Every iteration reports each line once, numbered in order, with distinct
+// first moves and scores from best to worst; bestmove is the first line's move.
+TEST(UciAnalysis, MultiPvReportsTheBestLinesInOrder) {
+    constexpr int DEPTH = 6;
+    for (const MultiPvCase &c : MULTI_PV_CASES) {
+        SCOPED_TRACE(std::string(c.position) + " MultiPV " + std::to_string(c.lines_asked));
+        UciSession u;
+        ASSERT_TRUE(u.ok) << u.log();
+        ASSERT_TRUE(u.exchange("setoption name MultiPV value " + std::to_string(c.lines_asked) +
+                                   "\nsetoption name Threads value " + std::to_string(c.threads) +
+                                   "\nposition " + c.position + "\ngo depth " + std::to_string(DEPTH) + "\n",
+                               "bestmove"))
+            << u.log();
+        // one line also reports a pass that failed high before its search again
+        std::vector<std::string> info;
+        for (const std::string &l : lines_starting(u.lines, "info depth")) {
+            EXPECT_TRUE(is_uci_thinking_line(l)) << l;
+            if (l.find(" lowerbound ") == std::string::npos) info.push_back(l);
+        }
+        ASSERT_EQ(info.size(), size_t(DEPTH * c.lines_expected)) << u.log();
+        for (int d = 0; d < DEPTH; d++) {
+            std::set<std::string> moves;
+            for (int i = 0; i < c.lines_expected; i++) {
+                const std::string &l = info[size_t(d * c.lines_expected + i)];
+                EXPECT_EQ(info_figure(l, "depth"), d + 1) << l;
+                EXPECT_EQ(info_figure(l, "multipv"), i + 1) << l;
+                moves.insert(first_move(l));
+                if (i > 0) {
+                    EXPECT_GE(comparable_score(info[size_t(d * c.lines_expected + i - 1)]), comparable_score(l)) << l;
+                }
+            }
+            EXPECT_EQ(moves.size(), size_t(c.lines_expected)) << u.log();
+        }
+        EXPECT_EQ(u.lines.back().substr(0, 13), "bestmove " + first_move(info[info.size() - size_t(c.lines_expected)]))
+            << u.log();
+    }
+}
+
+// With several lines the moves the GUI restricts the search to are the only
+// lines, and a stop in the middle of an iteration still reports distinct moves.
+TEST(UciAnalysis, MultiPvWithSearchmovesAndStop) {
+    UciSession u;
+    ASSERT_TRUE(u.ok) << u.log();
+    ASSERT_TRUE(u.exchange("setoption name MultiPV value 4\nposition startpos\n"
+                           "go depth 5 searchmoves a2a3 g1f3\n",
+                           "bestmove"))
+        << u.log();
+    for (const std::string &l : lines_starting(u.lines, "info depth")) {
+        EXPECT_LE(info_figure(l, "multipv"), 2) << l;
+        EXPECT_TRUE(first_move(l) == "a2a3" || first_move(l) == "g1f3") << l;
+    }
+    ASSERT_TRUE(u.exchange("position startpos moves e2e4 e7e5\ngo infinite\n", "info depth 3")) << u.log();
+    ASSERT_TRUE(u.exchange("stop\n", "bestmove")) << u.log();
+    // the report the stop left: one block numbered 1, 2, ... with distinct moves
+    std::vector<std::string> info = lines_starting(u.lines, "info depth");
+    std::vector<std::string> block;
+    for (auto l = info.rbegin(); l != info.rend(); ++l) {
+        if (l->find(" multipv ") == std::string::npos) continue;
+        block.insert(block.begin(), *l);
+        if (info_figure(*l, "multipv") == 1) break;
+    }
+    std::set<std::string> moves;
+    for (size_t i = 0; i < block.size(); i++) {
+        EXPECT_EQ(info_figure(block[i], "multipv"), (long long)(i + 1)) << u.log();
+        moves.insert(first_move(block[i]));
+    }
+    EXPECT_EQ(moves.size(), block.size()) << u.log();
+}
+
+#ifdef KESTRUN_BITBASE_LIBRARY
+// A win the tables know is a mate in moves with the sign of the side to move,
+// whether the search or the tables found it; the hits are counted.
+TEST(UciAnalysis, TableWinsAreMates) {
+    std::string dir = make_temp_dir();
+    write_file(dir + "/kestrun.ini", "ownbook off\npath " + std::string(KESTRUN_BUILD_DIR) + "/egbb/\n");
+    UciSession u("", dir);
+    ASSERT_TRUE(u.ok) << u.log();
+    struct Case {
+        const char *fen;
+        bool win;
+    } cases[] = {
+        {"8/8/8/4k3/8/8/8/K6R w - - 0 1", true},
+        {"8/8/8/4k3/8/8/8/K6R b - - 0 1", false},
+        {"8/8/8/8/3q4/2k5/8/K7 b - - 0 1", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fen);
+        ASSERT_TRUE(u.exchange(std::string("position fen ") + c.fen + "\ngo depth 6\n", "bestmove")) << u.log();
+        std::vector<std::string> info = lines_starting(u.lines, "info depth");
+        ASSERT_FALSE(info.empty());
+        const std::string &last = info.back();
+        size_t mate = last.find(" score mate ");
+        ASSERT_NE(mate, std::string::npos) << last;
+        long long n = atoll(last.c_str() + mate + 12);
+        if (c.win) {
+            EXPECT_TRUE(n >= 1 && n <= 16) << last;
+        } else {
+            EXPECT_TRUE(n <= -1 && n >= -16) << last;
+        }
+        EXPECT_GT(info_figure(last, "tbhits"), 0) << last;
+    }
+    // go mate N ends at a table mate as at a searched one
+    ASSERT_TRUE(u.exchange("position fen 8/8/8/4k3/8/8/8/K6R w - - 0 1\ngo mate 20\n", "bestmove")) << u.log();
+}
+#endif
+
+// seldepth at least the depth reached in some line, hashfull in per mille of
+// the table (a small table fills), tbhits 0 without tables, and once a
+// search has run a second the move being searched.
+TEST(UciAnalysis, InfoFiguresBesideTheScore) {
+    UciSession u;
+    ASSERT_TRUE(u.ok) << u.log();
+    ASSERT_TRUE(u.exchange("setoption name Hash value 1\nposition startpos\ngo depth 8\n", "bestmove")) << u.log();
+    std::vector<std::string> info = lines_starting(u.lines, "info depth");
+    ASSERT_FALSE(info.empty());
+    long long most_seldepth = 0;
+    for (const std::string &l : info) {
+        EXPECT_GE(info_figure(l, "seldepth"), info_figure(l, "depth")) << l;
+        most_seldepth = std::max(most_seldepth, info_figure(l, "seldepth"));
+        EXPECT_EQ(info_figure(l, "tbhits"), 0) << l;
+        EXPECT_LE(info_figure(l, "hashfull"), 1000) << l;
+    }
+    EXPECT_GT(most_seldepth, 8) << u.log();
+    EXPECT_GT(info_figure(info.back(), "hashfull"), 0) << info.back();
+
+    ASSERT_TRUE(u.exchange("position startpos moves e2e4\ngo infinite\n", "info depth 1 ")) << u.log();
+    // read on until a currmove line has come
+    std::vector<std::string> seen;
+    bool currmove = false;
+    std::string line;
+    while (!currmove && session_read_line(u.s, line, transcript_timeout_ms())) {
+        seen.push_back(line);
+        currmove = line.find(" currmove ") != std::string::npos;
+    }
+    ASSERT_TRUE(currmove) << u.log();
+    EXPECT_TRUE(is_uci_thinking_line(line)) << line;
+    long long number = info_figure(line + " ", "currmovenumber");
+    EXPECT_TRUE(number >= 1 && number <= 20) << line;
+    ASSERT_TRUE(u.exchange("stop\n", "bestmove")) << u.log();
+}
+
+// A position in the book: analysis searches it, play answers from the book
+// with a line for the GUI to show before the bestmove.
+TEST(UciAnalysis, AnalysisInABookPosition) {
+    std::string dir = make_temp_dir();
+    write_file(dir + "/random1.bin", read_file(r1_path()));
+    write_file(dir + "/random2.bin", read_file(r2_path()));
+    auto record = [](const char *m, int flags) {
+        int from = (m[0] - 'a') + 8 * (m[1] - '1'), to = (m[2] - 'a') + 8 * (m[3] - '1');
+        return std::string{char(from | flags), char(to | RECORD_SELECTABLE_BIT)};
+    };
+    write_file(dir + "/one-line.bin", record("a2a3", RECORD_LAST_ALTERNATIVE) +
+                                          record("a7a6", RECORD_LAST_ALTERNATIVE | RECORD_ENDS_LINE) +
+                                          std::string(2, char(0xFF)));
+    write_file(dir + "/kestrun.ini", "ownbook on\nmainbook one-line.bin\n");
+    UciSession u("", dir);
+    ASSERT_TRUE(u.ok) << u.log();
+    auto searched = [&](const std::string &go, const std::string &end) {
+        SCOPED_TRACE(go);
+        EXPECT_TRUE(u.exchange("ucinewgame\nposition startpos\n" + go + "\n", "info depth 2 ")) << u.log();
+        EXPECT_TRUE(u.exchange(end, "bestmove")) << u.log();
+        for (const std::string &l : u.lines) EXPECT_EQ(l.find("book"), std::string::npos) << l;
+    };
+    searched("go infinite", "stop\n");
+    searched("go ponder wtime 60000 btime 60000", "ponderhit\n");
+    ASSERT_TRUE(u.exchange("setoption name UCI_AnalyseMode value true\nisready\n", "readyok"));
+    searched("go wtime 2000 btime 2000", "");
+    searched("go movetime 300", "");
+    // playing again: the book answers, with its line first
+    ASSERT_TRUE(u.exchange("setoption name UCI_AnalyseMode value false\nucinewgame\nposition startpos\n"
+                           "go wtime 60000 btime 60000\n",
+                           "bestmove"))
+        << u.log();
+    ASSERT_EQ(u.lines.size(), 3u) << u.log();
+    EXPECT_TRUE(is_uci_thinking_line(u.lines[0])) << u.lines[0];
+    EXPECT_EQ(first_move(u.lines[0]), "a2a3");
+    EXPECT_EQ(u.lines[1], "info string book move a2a3");
+    EXPECT_EQ(u.lines[2], "bestmove a2a3");
+}
+
+}  // namespace
