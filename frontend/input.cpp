@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
-constexpr int INPUT_BUFFER_SIZE = 1 << 16;
+// Room for the longest line a driver takes whole (a UCI position with the
+// moves of a very long game), and more.
+constexpr int INPUT_BUFFER_SIZE = 1 << 19;
 
 static char buffer[INPUT_BUFFER_SIZE];
 static int start, end;          // unread bytes are buffer[start .. end - 1]

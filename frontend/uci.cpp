@@ -34,9 +34,10 @@
 
 namespace {
 
-// A GUI sends the whole game with every position command: 2048 plies of up to
-// five characters and a blank fit with room to spare.
-constexpr int UCI_LINE_SIZE = 16384;
+// A GUI sends the whole game with every position command: a line holds some
+// 40,000 plies of up to five characters and a blank, far more than any game
+// has. A position line longer still is refused, never cut short.
+constexpr int UCI_LINE_SIZE = 1 << 18;
 constexpr int MAX_TOKENS = UCI_LINE_SIZE / 2;
 constexpr int MESSAGE_SIZE = 512;
 constexpr int INFO_LINE_SIZE = 1024;              // a variation of MAX_PLY moves and the figures before it
@@ -59,6 +60,7 @@ bool position_set;                   // a position command (or go without one) h
 char game_base[UCI_LINE_SIZE];       // how the last position command began the game: startpos or the FEN
 char game_moves[UCI_LINE_SIZE];      // the moves it played from there, blank-separated
 bool game_known;                     // game_base and game_moves describe the position on the board
+bool position_refused;               // the last position command was refused: go plays no move until the next
 
 // the running search
 bool searching;        // from the start of a go until its bestmove
@@ -278,20 +280,24 @@ bool read_number(const char *word, int64_t lo, int64_t hi, int64_t &out) {
 
 // ---- the position ----
 
+// The position the GUI sent cannot be set up: whatever stands on the board
+// now is not the GUI's position, and no move may be played for it.
+void refuse_position() {
+    position_refused = true;
+    game_known = false;
+}
+
 void set_position(const char *base, const char *text, char **moves, int count) {
-    char joined[UCI_LINE_SIZE];
+    static char joined[UCI_LINE_SIZE];
     join_words(moves, 0, count, joined, sizeof joined);
     size_t known = strlen(game_moves);
     bool same_game = game_known && strcmp(base, game_base) == 0 && strncmp(joined, game_moves, known) == 0 &&
                      (joined[known] == '\0' || joined[known] == ' ' || known == 0);
     position_set = true;
+    position_refused = false;
     if (!setup_position(text)) {
-        info_string("position refused: %s; the start position is set up instead", echo_word(text));
-        setup_position(START_POSITION);
-        new_game();
-        snprintf(game_base, sizeof game_base, "startpos");
-        game_moves[0] = '\0';
-        game_known = true;
+        info_string("position refused: %s; go answers bestmove 0000 until the next position", echo_word(text));
+        refuse_position();
         return;
     }
     if (!same_game) new_game();
@@ -302,11 +308,9 @@ void set_position(const char *base, const char *text, char **moves, int count) {
         trim_game_history();
         int found = find_move(moves[i], list, generate_root_moves(list));
         if (found < 0 || !make_move(list[found])) {
-            info_string("illegal move %s in position: the position after the %d moves before it is set up",
-                        echo_word(moves[i]), i);
-            // the moves the GUI believes played are not all on the board: a
-            // later position command starts the game afresh
-            game_known = false;
+            info_string("illegal move %s in position: position refused; go answers bestmove 0000 until the next "
+                        "position", echo_word(moves[i]));
+            refuse_position();
             return;
         }
     }
@@ -331,7 +335,7 @@ Outcome on_position(char **words, int count) {
     if (strcmp(words[0], "startpos") == 0) {
         set_position("startpos", START_POSITION, words + first_move, count - first_move);
     } else if (strcmp(words[0], "fen") == 0 && moves_at > 1) {
-        char fen[UCI_LINE_SIZE];
+        static char fen[UCI_LINE_SIZE];
         join_words(words, 1, moves_at, fen, sizeof fen);
         set_position(fen, fen, words + first_move, count - first_move);
     } else {
@@ -429,7 +433,7 @@ Outcome on_setoption(char **words, int count) {
         info_string("setoption without a name: expected setoption name ID [value X]");
         return STAY;
     }
-    char name[UCI_LINE_SIZE], value[UCI_LINE_SIZE];
+    static char name[UCI_LINE_SIZE], value[UCI_LINE_SIZE];
     join_words(words, 1, value_at, name, sizeof name);
     join_words(words, value_at < count ? value_at + 1 : count, count, value, sizeof value);
     const EngineOption *o = find_option(name, IN_UCI);
@@ -485,6 +489,7 @@ void read_go_limits(char **words, int count, SearchLimits &go) {
         }
         if (strcmp(w, "searchmoves") == 0) {
             for (; i + 1 < count && !is_go_word(words[i + 1]); i++) {
+                if (position_refused) continue;   // there is no position to find them in
                 Move list[MAX_MOVES];
                 int found = find_move(words[i + 1], list, generate_root_moves(list));
                 if (found < 0) info_string("searchmoves: %s is no legal move here", echo_word(words[i + 1]));
@@ -568,7 +573,9 @@ Outcome on_go(char **words, int count) {
 
     Move best = no_move;
     searching = true;
-    if (!has_legal_move()) {
+    if (position_refused) {
+        info_string("no position: the last position command was refused");
+    } else if (!has_legal_move()) {
         // mated or stalemated: the score says which
         printf("info depth 0 score %s\n", side_in_check() ? "mate 0" : "cp 0");
     } else {
@@ -580,7 +587,8 @@ Outcome on_go(char **words, int count) {
     if (wait_for_stop) wait_until_stopped();
     searching = false;
     pondering = false;
-    answer(best);
+    if (position_refused) printf("bestmove 0000\n");
+    else answer(best);
     return STAY;
 }
 
@@ -616,7 +624,17 @@ Outcome run_line(char *line, bool cut) {
     int count = split_words(line, words);
     if (count == 0) return STAY;
     if (cut) {
-        info_string("line longer than %d characters ignored", UCI_LINE_SIZE - 1);
+        int at;
+        const Command *c = find_command(words, count, at);
+        if (c && c->run == on_position) {
+            // the game's end is lost: the position on the board is an older one
+            info_string("position line longer than %d characters refused; go answers bestmove 0000 until the next "
+                        "position", UCI_LINE_SIZE - 1);
+            refuse_position();
+            position_set = true;
+        } else {
+            info_string("line longer than %d characters ignored", UCI_LINE_SIZE - 1);
+        }
         return STAY;
     }
     int at;

@@ -34,16 +34,23 @@ TEST(UciTranscript, CastlingOrdinaryAndChess960) { expect_uci_transcript("uci_ca
 TEST(UciTranscript, LinesInTheWrongPlace) { expect_uci_transcript("uci_bad_input.txt"); }
 TEST(UciTranscript, SearchCommands) { expect_uci_transcript("uci_search.txt"); }
 
-TEST(UciTranscript, OverlongLinesAreIgnoredWhole) {
-    // a whole game's moves fit in a line; far more than that is refused, not cut
+// A game of 3,300 plies, some 16,500 characters: the position is read whole.
+// A line longer than the driver takes is refused, never cut: a position cut
+// short would be an older one of the same game.
+TEST(UciTranscript, LongPositionLinesAreReadWholeOrRefused) {
     std::string game = "position startpos moves";
-    for (int i = 0; i < 2000; i++) game += i % 4 < 2 ? (i % 2 ? " g8f6" : " g1f3") : (i % 2 ? " f6g8" : " f3g1");
-    std::string huge = "position startpos moves e2e4" + std::string(20000, ' ') + "e7e5";
+    for (int i = 0; i < 3300; i++) game += i % 4 < 2 ? (i % 2 ? " g8f6" : " g1f3") : (i % 2 ? " f6g8" : " f3g1");
+    std::string longer = game + " e2e4";
+    ASSERT_GT(longer.size(), 16384u);
+    std::string huge = "position startpos moves e2e4" + std::string(300000, ' ') + "e7e5";
     expect_uci_script("> " + game + "\n> go depth 1 searchmoves g1f3\n< bestmove g1f3\n"
-                      "> " + huge + "\n< info string line longer than 16383 characters ignored\n"
-                      "> go depth 1 searchmoves g1f3\n< bestmove g1f3\n"
-                      "> " + std::string(100000, 'x') + "\n"
-                      "< info string line longer than 16383 characters ignored\n"
+                      "> " + longer + "\n> go depth 1 searchmoves e7e5\n< bestmove e7e5\n"
+                      "> " + huge + "\n< info string position line longer than 262143 characters refused; "
+                      "go answers bestmove 0000 until the next position\n"
+                      "> go depth 1\n< info string no position: the last position command was refused\n"
+                      "< bestmove 0000\n"
+                      "> " + std::string(300000, 'x') + "\n"
+                      "< info string line longer than 262143 characters ignored\n"
                       "> isready\n< readyok\n");
 }
 
