@@ -625,7 +625,7 @@ Outcome run_line(char *line, bool cut) {
     if (count == 0) return STAY;
     if (cut) {
         int at;
-        const Command *c = find_command(words, count, at);
+        const UciCommand *c = find_command(words, count, at);
         if (c && c->run == on_position) {
             // the game's end is lost: the position on the board is an older one
             info_string("position line longer than %d characters refused; go answers bestmove 0000 until the next "
