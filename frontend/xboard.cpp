@@ -53,6 +53,18 @@ int engine_clock_ms;           // the last time command
 int opponent_clock_ms = NO_LIMIT;   // the last otim command
 int nodes_per_second;          // nps: the engine's clock runs on nodes; 0 for the wall clock
 
+// Before any clock command (a GUI that sends new and go only) the engine
+// thinks as after st 5: five seconds a move at most.
+constexpr int DEFAULT_TIME_PER_MOVE_MS = 5000;
+
+// Lines that arrived while the engine thought on its move and wait for the
+// move to be played: ping (whose pong must follow the move), clock reports,
+// moves and anything else that needs the position as it is between moves.
+constexpr int MAX_DEFERRED_LINES = 32;
+char deferred_lines[MAX_DEFERRED_LINES][INPUT_LINE_SIZE];
+int deferred_first, deferred_count;
+bool move_abandoned;   // a command that ends the game or takes the engine off it came while it thought
+
 
 int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
@@ -160,8 +172,15 @@ void engine_move() {
     }
     static SearchLimits limits;
     limits = search_limits(THINK);
+    move_abandoned = false;
     Move best = root_search(limits);
     ply = 0;
+    if (move_abandoned) {
+        // force, new, result, undo, setboard, quit...: the command waiting
+        // is read next, and the move is not played
+        hint_move = no_move;
+        return;
+    }
     remember_hint(best, 1);
     int played = play_legal(list, count, best);
     if (played < 0) {
@@ -240,7 +259,7 @@ void announce_option(const EngineOption &o) {
 
 Outcome on_protover(const char *) {
     printf("feature myname=\"%s\" ping=1 setboard=1 playother=1 draw=0 sigint=0 sigterm=0 "
-           "variants=\"normal,nocastle,fischerandom\" colors=0 ics=1 smp=1 analyze=1 memory=1 egt=\"gaviota\"\n",
+           "variants=\"normal,nocastle,fischerandom\" colors=0 ics=1 smp=1 analyze=1 memory=1 egt=\"gaviota\" nps=1\n",
            ENGINE_NAME);
     for (int i = 0; i < ENGINE_OPTION_COUNT; i++)
         if (ENGINE_OPTIONS[i].protocols & IN_XBOARD) announce_option(ENGINE_OPTIONS[i]);
@@ -320,6 +339,7 @@ Outcome on_new(const char *) {
     begin_game(position_text);
     position_refused = false;
     computer_side = BLACK;
+    nodes_per_second = 0;
     position_changed();
     return STAY;
 }
@@ -420,6 +440,13 @@ Outcome on_time(const char *line) {
     plan_level(level_clock, clock_limits);
     engine_clock_ms = clamp(centiseconds, 0, MAX_CLOCK_CENTISECONDS) * MS_PER_CENTISECOND;
     clock_reported = true;
+    return STAY;
+}
+
+// nps N: N nodes count as a second of the engine's clock, until the next new.
+Outcome on_nps(const char *line) {
+    int rate;
+    if (sscanf(line, "nps %d", &rate) == 1) nodes_per_second = rate > 0 ? rate : 0;
     return STAY;
 }
 
@@ -612,6 +639,7 @@ const Command<LineHandler> COMMANDS[] = {
     {"sd", on_sd},
     {"time", on_time},
     {"otim", on_otim},
+    {"nps", on_nps},
     {"usermove", do_nothing},   // not asked for: moves arrive bare
     {"?", on_stop},
     {"ping", on_ping},
@@ -650,6 +678,66 @@ Outcome dispatch(const char *word, const char *line) {
     return STAY;
 }
 
+// What a line that arrives while the engine thinks on its move does to the
+// search. The protocol asks a thinking engine to move at once on ?, and to
+// answer force, new, result, quit and the commands that change the game
+// without playing a move first.
+enum ThinkingAnswer { GO_ON, RUN_NOW, DEFER, MOVE_NOW, ABANDON };
+
+ThinkingAnswer answer_while_thinking(const char *word) {
+    static const char *const RUN_NOW_WORDS[] = {"post", "nopost", "easy", "hard", ".", "random", "computer",
+                                               "name", "rating", "accepted", "xboard"};
+    static const char *const ABANDON_WORDS[] = {"force", "new", "result", "undo", "remove", "setboard",
+                                               "quit", "edit", "white", "black", "variant", "analyze"};
+    if (!word[0]) return GO_ON;
+    if (strcmp(word, "?") == 0) return MOVE_NOW;
+    for (const char *w : RUN_NOW_WORDS)
+        if (strcmp(word, w) == 0) return RUN_NOW;
+    for (const char *w : ABANDON_WORDS)
+        if (strcmp(word, w) == 0) return ABANDON;
+    return DEFER;
+}
+
+int thinking_input_stops_search() {
+    char line[INPUT_LINE_SIZE], word[INPUT_LINE_SIZE];
+    while (input_waiting()) {
+        // end of input (commands piped in): the move is played, and then the driver ends
+        if (!peek_line(line, sizeof line)) return 0;
+        if (sscanf(line, "%255s", word) != 1) word[0] = '\0';
+        switch (answer_while_thinking(word)) {
+        case GO_ON:
+            read_line(line, sizeof line);
+            break;
+        case RUN_NOW:
+            read_line(line, sizeof line);
+            dispatch(word, line + strspn(line, " \t"));
+            break;
+        case DEFER:
+            if (deferred_count == MAX_DEFERRED_LINES) return 1;   // no room: move now, then read on
+            read_line(deferred_lines[(deferred_first + deferred_count) % MAX_DEFERRED_LINES], INPUT_LINE_SIZE);
+            deferred_count++;
+            break;
+        case MOVE_NOW:
+            read_line(line, sizeof line);
+            return 1;
+        case ABANDON:
+            move_abandoned = true;
+            return 1;   // the line stays for the driver
+        }
+    }
+    return 0;
+}
+
+// The next line for the driver: one that waited for the engine's move, else
+// one from standard input. 0 at the end of input.
+int next_line(char *line, int size) {
+    if (deferred_count == 0) return read_line(line, size);
+    snprintf(line, size_t(size), "%s", deferred_lines[deferred_first]);
+    deferred_first = (deferred_first + 1) % MAX_DEFERRED_LINES;
+    deferred_count--;
+    return 1;
+}
+
 }  // namespace
 
 // A line the analysis reads and drops: "." (the GUI asking for a status
@@ -661,7 +749,7 @@ static bool analysis_ignores(const char *line) {
 }
 
 int xboard_input_stops_search(int mode) {
-    // While the engine thinks on its own move the input waits for the move.
+    if (mode == THINK) return thinking_input_stops_search();
     if (mode != PONDER && mode != ANALYZE) return 0;
     // Any line, or the end of input, ends pondering; the line stays for the driver.
     if (mode == PONDER) return input_waiting();
@@ -689,16 +777,21 @@ void run_xboard() {
     position_refused = false;
     level_clock = LevelClock();
     clock_limits = SearchLimits();
-    clock_limits.depth = 0;   // no clock command yet
+    clock_limits.time_per_move_ms = DEFAULT_TIME_PER_MOVE_MS;
     clock_reported = false;
     opponent_clock_ms = NO_LIMIT;
     nodes_per_second = 0;
+    deferred_first = deferred_count = 0;
+    move_abandoned = false;
 
     char line[INPUT_LINE_SIZE];
     for (;;) {
         fflush(stdout);
         keep_history_room();
-        if (analyzing) {
+        if (deferred_count > 0 || move_abandoned) {
+            // the lines that waited for the engine's move come first, and
+            // the one that took the move back
+        } else if (analyzing) {
             if (analysis_pending && !input_waiting()) {
                 analyse();
                 continue;
@@ -710,7 +803,9 @@ void run_xboard() {
             ponder();
             continue;
         }
-        if (!read_line(line, sizeof line)) return;
+        const bool waited = deferred_count > 0;
+        if (!next_line(line, sizeof line)) return;
+        if (!waited) move_abandoned = false;   // the line that took the move back is read now
         char word[INPUT_LINE_SIZE];
         if (sscanf(line, "%255s", word) != 1) continue;   // an empty line
         // handlers read their arguments after the word, from the line's first word on

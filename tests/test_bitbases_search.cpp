@@ -137,7 +137,8 @@ TEST(BitbaseSearch, EngineLoadsTheLibraryInProtocolMode) {
                           "' KESTRUN_RUN='" + run + "' bash '" + KESTRUN_SOURCE_DIR +
                           "/scripts/rundir.d/40-bitbases.sh'";
     ASSERT_EQ(system(command.c_str()), 0);
-    const std::string input = "xboard\nprotover 2\npost\nsetboard 8/8/8/3k4/8/8/8/R3K3 w - - 0 1\nsd 12\ngo\nquit\n";
+    // no quit: it would end the search at once; the end of input waits for the move
+    const std::string input = "xboard\nprotover 2\npost\nsetboard 8/8/8/3k4/8/8/8/R3K3 w - - 0 1\nsd 12\ngo\n";
     RunResult with = run_program(KESTRUN_BINARY, "", input, run);
     EXPECT_EQ(with.status, 0);
     EXPECT_EQ(with.output.find("EgbbProbe not Loaded!"), std::string::npos) << with.output;
