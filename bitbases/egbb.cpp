@@ -12,14 +12,17 @@
 #include <cstring>
 
 #include "board/position.h"
-#include "board/settings.h"
+
+char egbb_path[EGBB_PATH_SIZE] = "./egbb/";
+int egbb_men = 5;
+int egbb_cache_size = 32;
 
 int bitbases_available;        // 1 when the library is loaded and both entry points were found
 int bitbase_load_type;         // how freely the search probes: 1 once loaded
 egbb_probe_fn probe_bitbase;   // probe_egbb_5men of the loaded library, or nullptr
 void *egbb_handle;             // the dynamic loader's handle of the library, or nullptr
 int egbb_cache_in_bytes;       // 1 once egbb_cache_size has been turned from megabytes into bytes
-char egbb_tables_path[SETTING_WORD_SIZE];   // where the library looks for its tables; empty: egbb_path
+char egbb_tables_path[EGBB_PATH_SIZE];   // where the library looks for its tables; empty: egbb_path
 std::atomic<int64_t> bitbase_hits;   // probes answered, for the interface's figures
 
 namespace {
@@ -80,7 +83,7 @@ bool library_file_is_sound(const char *name) {
 void load_bitbases() {
     if (egbb_handle) return;   // already open: the library keeps its tables
 
-    char name[SETTING_WORD_SIZE + sizeof LIBRARY_FILE];
+    char name[EGBB_PATH_SIZE + sizeof LIBRARY_FILE];
     int length = snprintf(name, sizeof name, "%s%s", egbb_path, LIBRARY_FILE);
     if (length < 0 || length >= int(sizeof name)) {   // never open a name cut short
         report_not_loaded();

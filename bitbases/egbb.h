@@ -12,6 +12,14 @@ using egbb_probe_fn = int (*)(int player, int white_king, int black_king, int pi
                               int square2, int piece3, int square3);
 using egbb_load_fn = int (*)(const char *path, int cache_bytes, int load_option);
 
+// The bitbases' settings: the library's folder (with its separator; up to
+// EGBB_PATH_SIZE - 1 characters), the most men the search probes with, and
+// the library's cache in megabytes.
+constexpr int EGBB_PATH_SIZE = 256;
+extern char egbb_path[EGBB_PATH_SIZE];
+extern int egbb_men;
+extern int egbb_cache_size;
+
 extern int bitbases_available;
 extern int bitbase_load_type;
 extern egbb_probe_fn probe_bitbase;
@@ -23,7 +31,7 @@ extern std::atomic<int64_t> bitbase_hits;
 
 // The folder handed to the library as the place of its tables; empty means
 // egbb_path, the folder of the library itself.
-extern char egbb_tables_path[];
+extern char egbb_tables_path[EGBB_PATH_SIZE];
 const char *bitbase_tables_folder();
 
 // Opens egbb_path + "egbbso.so" and hands it the path and the cache size.

@@ -2,12 +2,23 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
-#include "board/settings.h"
 #include "book/load.h"
 #include "book/polyglot.h"
 #include "book/probe.h"
+
+char ownbook[BOOK_SETTING_SIZE] = "on";
+int own_book;
+char mainbook_name[BOOK_SETTING_SIZE];
+char tourbook_name[BOOK_SETTING_SIZE];
+char polyglot_book_name[BOOK_SETTING_SIZE];
+char polyglot_choice[BOOK_SETTING_SIZE] = "weighted";
+
+void update_own_book() { own_book = strcmp(ownbook, "on") == 0 ? 1 : 0; }
+
+static bool heaviest_polyglot_move() { return strcmp(polyglot_choice, "heaviest") == 0; }
 
 static void say_book_move(const Move &) {
     printf("0 0 0 0 Book move\n");
@@ -21,7 +32,7 @@ void (*announce_book_move)(const Move &move) = say_book_move;
 // of misses); the Polyglot book answers where the Rebel book has nothing,
 // which in practice carries the game further along the main lines.
 int probe_own_books(Move *move) {
-    if (!probe_rebel_book(move) && !probe_polyglot_book(move)) return 0;
+    if (!probe_rebel_book(move) && !probe_polyglot_book(move, heaviest_polyglot_move())) return 0;
     announce_book_move(*move);
     return 1;
 }
@@ -30,7 +41,7 @@ int rebel_book = 1;
 
 void load_own_books() {
     if (!own_book) return;
-    if (rebel_book) load_rebel_book();
+    if (rebel_book) load_rebel_book(mainbook_name, tourbook_name);
     else srand(unsigned(time(nullptr)));   // the Polyglot book's draw, which the Rebel loader seeds otherwise
     load_polyglot_book(polyglot_book_name);
 }

@@ -6,6 +6,19 @@
 
 #include "board/position.h"
 
+// The books' settings, which kestrun.ini, the program arguments and the
+// drivers' options change; words hold up to BOOK_SETTING_SIZE - 1 characters.
+constexpr int BOOK_SETTING_SIZE = 256;
+extern char ownbook[BOOK_SETTING_SIZE];              // the own book is used only when this is exactly "on"
+extern int own_book;                                 // 1 when ownbook is "on" (update_own_book)
+extern char mainbook_name[BOOK_SETTING_SIZE];        // main Rebel book file, empty when none
+extern char tourbook_name[BOOK_SETTING_SIZE];        // tournament Rebel book file, empty when none
+extern char polyglot_book_name[BOOK_SETTING_SIZE];   // Polyglot book file, empty when none
+extern char polyglot_choice[BOOK_SETTING_SIZE];      // "weighted" draw or the "heaviest" move
+
+// own_book from the ownbook word: only the exact word "on" switches the book on.
+void update_own_book();
+
 // Makes a book move found known before it is returned. By default the line
 // "0 0 0 0 Book move" (a thinking line of zeros), flushed; a protocol driver
 // with another way of saying it puts its own function here.

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "board/settings.h"
 
 int book_loaded;                 // 1 when the book may be consulted
 int book_state;                  // 0 loaded, 1 no tournament book, 2 no random tables, 3 no main book, 4 error
@@ -149,9 +148,9 @@ int load_rebel_book_files(const char *random1_name, const char *random2_name, co
     return book_state;
 }
 
-void load_rebel_book() {
+void load_rebel_book(const char *main_name, const char *tour_name) {
     srand((unsigned)time(nullptr));
-    load_rebel_book_files("random1.bin", "random2.bin", mainbook_name, tourbook_name);
+    load_rebel_book_files("random1.bin", "random2.bin", main_name, tour_name);
     printf("%s\n", book_state_text(book_state));
 }
 

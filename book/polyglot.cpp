@@ -9,7 +9,6 @@
 
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "board/settings.h"
 
 PolyglotBook polyglot_book;   // entries sorted by key; empty when no Polyglot book is in use
 
@@ -284,11 +283,11 @@ int choose_polyglot_candidate(const PolyglotCandidate *list, int count, bool hea
     return best;   // not reached: the point lies below the total
 }
 
-int probe_polyglot_book(Move *move) {
+int probe_polyglot_book(Move *move, bool heaviest) {
     if (!polyglot_book.entries) return 0;
     PolyglotCandidate list[MAX_POLYGLOT_CANDIDATES];
     int count = polyglot_candidates(polyglot_book, list);
-    int choice = choose_polyglot_candidate(list, count, polyglot_heaviest(), polyglot_random());
+    int choice = choose_polyglot_candidate(list, count, heaviest, polyglot_random());
     if (choice < 0) return 0;
     *move = list[choice].move;
     return 1;

@@ -10,8 +10,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "bitbases/egbb.h"
+#include "book/book.h"
 #include "eval/cache.h"
 #include "search/threads.h"
+#include "search/timecontrol.h"
+
+int hash_mb = DEFAULT_HASH_MB;
+int ecache_mb = DEFAULT_ECACHE_MB;
+char gui[SETTING_WORD_SIZE] = "arena";
+int search_threads = 1;
 
 constexpr int CONFIG_LINE_SIZE = 256;
 constexpr int MAX_EGBB_CACHE_MB = 2047;   // the library takes the size in bytes as a 32-bit int
@@ -47,6 +55,10 @@ struct Setting {
     const char *echo;
     const char *unit;  // how an ignored value is explained
 };
+
+// A word setting is copied in with SETTING_WORD_SIZE as its bound.
+static_assert(BOOK_SETTING_SIZE == SETTING_WORD_SIZE && EGBB_PATH_SIZE == SETTING_WORD_SIZE,
+              "every word setting holds SETTING_WORD_SIZE characters");
 
 static const Setting SETTINGS[] = {
     {"ownbook", WORD, ownbook, nullptr, 0, 0, "ownbook %s\n", nullptr},
@@ -179,5 +191,4 @@ void read_arguments(int argc, char **argv) {
     }
 }
 
-void update_own_book() { own_book = strcmp(ownbook, "on") == 0 ? 1 : 0; }
 

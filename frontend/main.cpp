@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "board/position.h"
+#include "book/book.h"
 #include "eval/cache.h"
 #include "frontend/config.h"
 #include "frontend/console.h"

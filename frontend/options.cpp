@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "bitbases/egbb.h"
-#include "board/settings.h"
+#include "book/book.h"
 #include "book/book.h"
 #include "book/polyglot.h"
 #include "eval/cache.h"

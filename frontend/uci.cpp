@@ -16,7 +16,6 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "board/settings.h"
 #include "book/book.h"
 #include "eval/cache.h"
 #include "frontend/commands.h"

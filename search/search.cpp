@@ -3,7 +3,6 @@
 #include "bitbases/egbb.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
-#include "board/settings.h"
 #include "eval/evaluate.h"
 #include "search/ordering.h"
 #include "search/quiesce.h"

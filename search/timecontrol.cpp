@@ -5,9 +5,10 @@
 #include <climits>
 
 #include "board/position.h"
-#include "board/settings.h"
 #include "search/threads.h"
 #include "search/tt.h"
+
+int time_percentage = 70;
 
 int search_mode;                        // THINK, PONDER or ANALYZE: why the running search runs
 thread_local int stop_request;          // 1 makes a running search unwind

@@ -10,6 +10,10 @@ constexpr int MAX_ITERATION = 64;   // the deepest iteration any limit allows
 constexpr int UNLIMITED_TIME_MS = 33554432;
 constexpr int SCORE_DROP_ALLOWED = 24;   // a score this much below the last iteration's still counts as steady
 
+// The time_percentage setting: the share of the clock the budget takes at the
+// last move of a control (1 to 100).
+extern int time_percentage;
+
 // the mode of the running search (THINK, PONDER or ANALYZE; a ponderhit
 // turns PONDER into THINK) and its stop
 extern int search_mode;

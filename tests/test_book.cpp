@@ -85,21 +85,19 @@ TEST(BookLoad, ReadsTheWorkingDirectoryAndPrintsOneLine) {
     engine_init();
     std::string dir = make_temp_dir();
     ASSERT_EQ(chdir(dir.c_str()), 0);
-    snprintf(mainbook_name, sizeof mainbook_name, "%s", mainbook_path().c_str());
-    snprintf(tourbook_name, sizeof tourbook_name, "%s", "");
+    const std::string main_name = mainbook_path();
     testing::internal::CaptureStdout();
-    load_rebel_book();
+    load_rebel_book(main_name.c_str(), "");
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Missing obliged file(s)random1.bin and/or random2.bin. Rebel book not loaded!\n");
     write_file(dir + "/random1.bin", read_file(r1_path()));
     write_file(dir + "/random2.bin", read_file(r2_path()));
     testing::internal::CaptureStdout();
-    load_rebel_book();
+    load_rebel_book(main_name.c_str(), "");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Rebel book loaded but tourbook is missed, using only mainbook\n");
     EXPECT_EQ(book_loaded, 1);
-    snprintf(tourbook_name, sizeof tourbook_name, "%s", tourbook_path().c_str());
     testing::internal::CaptureStdout();
-    load_rebel_book();
+    load_rebel_book(main_name.c_str(), tourbook_path().c_str());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Rebel book loaded!\n");
     free_rebel_book();
 }

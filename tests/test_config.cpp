@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "book/book.h"
 #include "eval/cache.h"
 #include "frontend/config.h"
 #include "frontend/options.h"

@@ -6,8 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bitbases/egbb.h"
+#include "book/book.h"
 #include "eval/cache.h"
 #include "frontend/config.h"
+#include "search/timecontrol.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/fuzz_targets.h"
 

@@ -65,7 +65,7 @@ int fuzz_polyglot_book(const uint8_t *data, size_t size) {
             unmake_move();
         }
         Move move;
-        if (!probe_polyglot_book(&move)) break;
+        if (!probe_polyglot_book(&move, false)) break;
         fuzz_check(make_move(move) == 1, "the book move is legal");
     }
     fuzz_check(board_is_consistent(), "consistent after the book moves");

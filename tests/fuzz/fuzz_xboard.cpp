@@ -8,6 +8,7 @@
 #include <string>
 
 #include "board/position.h"
+#include "book/book.h"
 #include "frontend/config.h"
 #include "frontend/input.h"
 #include "frontend/xboard.h"
