@@ -109,10 +109,34 @@ SearchLimits search_limits(int mode) {
     return limits;
 }
 
-// Something changed the position: the last search's expectations are void,
-// and an analysis starts over on the new position.
+// The root moves the GUI has taken out of the search with exclude, until the
+// position changes or include all.
+Move excluded_moves[MAX_MOVES];
+int excluded_count;
+
+bool is_excluded(const Move &m) {
+    for (int i = 0; i < excluded_count; i++)
+        if (same_move(excluded_moves[i], m)) return true;
+    return false;
+}
+
+// The legal moves left after the exclusions become the only root moves of
+// the search. False when the GUI has excluded every one of them.
+bool restrict_root_moves(SearchLimits &limits) {
+    limits.search_moves_count = 0;
+    if (excluded_count == 0) return true;
+    Move list[MAX_MOVES];
+    const int count = generate_root_moves(list);
+    for (int i = 0; i < count; i++)
+        if (!is_excluded(list[i]) && try_move(list[i])) limits.search_moves[limits.search_moves_count++] = list[i];
+    return limits.search_moves_count > 0;
+}
+
+// Something changed the position: the last search's expectations and the
+// GUI's exclusions are void, and an analysis starts over on the new position.
 void position_changed() {
     hint_move = no_move;
+    excluded_count = 0;
     if (analyzing) analysis_pending = true;
 }
 
@@ -173,6 +197,8 @@ void engine_move() {
     static SearchLimits limits;
     limits = search_limits(THINK);
     move_abandoned = false;
+    // a move must come, also when every one was excluded
+    if (!restrict_root_moves(limits)) limits.search_moves_count = 0;
     Move best = root_search(limits);
     ply = 0;
     if (move_abandoned) {
@@ -182,6 +208,7 @@ void engine_move() {
         return;
     }
     remember_hint(best, 1);
+    excluded_count = 0;
     int played = play_legal(list, count, best);
     if (played < 0) {
         played = fallback;
@@ -216,6 +243,11 @@ void analyse() {
     limits = SearchLimits();
     limits.mode = ANALYZE;
     limits.infinite = true;
+    // with every move excluded there is nothing to analyse until one is included again
+    if (!restrict_root_moves(limits)) {
+        analysis_pending = false;
+        return;
+    }
     Move best = root_search(limits);
     ply = 0;
     remember_hint(best, 0);
@@ -259,7 +291,8 @@ void announce_option(const EngineOption &o) {
 
 Outcome on_protover(const char *) {
     printf("feature myname=\"%s\" ping=1 setboard=1 playother=1 draw=0 sigint=0 sigterm=0 "
-           "variants=\"normal,nocastle,fischerandom\" colors=0 ics=1 smp=1 analyze=1 memory=1 egt=\"gaviota\" nps=1\n",
+           "variants=\"normal,nocastle,fischerandom\" colors=0 ics=1 smp=1 analyze=1 memory=1 egt=\"gaviota\" nps=1 "
+           "exclude=1\n",
            ENGINE_NAME);
     for (int i = 0; i < ENGINE_OPTION_COUNT; i++)
         if (ENGINE_OPTIONS[i].protocols & IN_XBOARD) announce_option(ENGINE_OPTIONS[i]);
@@ -603,21 +636,78 @@ bool is_coordinate_move(const char *w) {
 
 bool is_promotion_letter(char c) { return c && strchr("qrbnQRBN", c); }
 
+// The squares and type of a coordinate move's text; from and to are -1 for
+// a text that is not a whole move.
+Move read_coordinates(const char *word) {
+    int from = square_from_text(word);
+    int to = square_from_text(word + 2);
+    int type = from < 0 || to < 0 ? 0 : move_type_from_text(from, to, word);
+    // the squares, and a promotion letter only where the move promotes
+    bool promotes = type >= MOVE_PROMO_Q && type <= MOVE_PROMO_N;
+    size_t length = strlen(word);
+    bool whole = length == 4 || (length == 5 && is_promotion_letter(word[4]) && promotes);
+    if (!whole) from = to = -1;
+    return Move{from, to, type ? type : MOVE_NORMAL, 0};
+}
+
 void on_other_word(const char *word) {
     if (is_coordinate_move(word)) {
-        int from = square_from_text(word);
-        int to = square_from_text(word + 2);
-        int type = from < 0 || to < 0 ? 0 : move_type_from_text(from, to, word);
-        // the squares, and a promotion letter only where the move promotes
-        bool promotes = type >= MOVE_PROMO_Q && type <= MOVE_PROMO_N;
-        size_t length = strlen(word);
-        bool whole = length == 4 || (length == 5 && is_promotion_letter(word[4]) && promotes);
-        if (!whole) from = to = -1;
-        user_move(word, from, to, type ? type : MOVE_NORMAL);
+        Move m = read_coordinates(word);
+        user_move(word, m.from, m.to, m.type);
         return;
     }
     printf("Error (unknown command): %s\n", word);
     judge_after_user();
+}
+
+// exclude MOVE | all, include MOVE | all: the root moves an analysis (or the
+// next search) considers. A move is named in coordinates, or as O-O / O-O-O.
+void change_exclusions(const char *line, bool exclude) {
+    char command[INPUT_LINE_SIZE], word[INPUT_LINE_SIZE];
+    if (sscanf(line, "%255s %255s", command, word) != 2) {
+        printf("Error (expected a move or all): %s\n", line);
+        return;
+    }
+    Move list[MAX_MOVES];
+    const int count = generate_root_moves(list);
+    if (strcmp(word, "all") == 0) {
+        excluded_count = 0;
+        if (exclude)
+            for (int i = 0; i < count; i++)
+                if (try_move(list[i])) excluded_moves[excluded_count++] = list[i];
+    } else {
+        Move named = {-1, -1, MOVE_NORMAL, 0};
+        if (strcmp(word, "O-O") == 0 || strcmp(word, "O-O-O") == 0) {
+            const bool king_side = word[3] == '\0';
+            named = Move{side == WHITE ? white_king_sq : black_king_sq,
+                         side == WHITE ? (king_side ? G1 : C1) : (king_side ? G8 : C8), MOVE_CASTLE, 0};
+        } else if (is_coordinate_move(word)) {
+            named = read_coordinates(word);
+        }
+        const int found = named.from < 0 ? -1 : find_legal(list, count, named);
+        if (found < 0) {
+            printf("Error (illegal move): %s\n", line);
+            return;
+        }
+        const Move &m = list[found];
+        if (exclude && !is_excluded(m)) {
+            excluded_moves[excluded_count++] = m;
+        } else if (!exclude) {
+            for (int i = 0; i < excluded_count; i++)
+                if (same_move(excluded_moves[i], m)) excluded_moves[i--] = excluded_moves[--excluded_count];
+        }
+    }
+    if (analyzing) analysis_pending = true;
+}
+
+Outcome on_exclude(const char *line) {
+    change_exclusions(line, true);
+    return STAY;
+}
+
+Outcome on_include(const char *line) {
+    change_exclusions(line, false);
+    return STAY;
 }
 
 const Command<LineHandler> COMMANDS[] = {
@@ -665,6 +755,8 @@ const Command<LineHandler> COMMANDS[] = {
     {"name", do_nothing},
     {"rating", do_nothing},
     {"ics", on_ics},
+    {"exclude", on_exclude},
+    {"include", on_include},
     {"computer", do_nothing},
     {"pause", do_nothing},
     {"resume", do_nothing},

@@ -98,8 +98,6 @@ int as_mate_score(int score) {
     return score > 0 ? MATE_SCORE - (BITBASE_WIN_SCORE - score) : -MATE_SCORE + (BITBASE_WIN_SCORE + score);
 }
 
-static bool same_move(const Move &a, const Move &b) { return a.from == b.from && a.to == b.to && a.type == b.type; }
-
 static bool root_move_allowed(const Move &m) {
     const SearchLimits *l = running_limits;
     if (!l || l->search_moves_count <= 0) return true;

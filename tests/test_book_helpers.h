@@ -23,6 +23,25 @@ inline std::string r2_path() { return book_data("random2.bin"); }
 inline std::string mainbook_path() { return book_data("mainbook.bin"); }
 inline std::string tourbook_path() { return book_data("tourbook.bin"); }
 
+// A selectable book record from coordinate text ("e2e4") with flags for byte 0.
+inline std::string book_record(const char *move, int byte0_flags) {
+    int from = (move[0] - 'a') + 8 * (move[1] - '1'), to = (move[2] - 'a') + 8 * (move[3] - '1');
+    return std::string{char(from | byte0_flags), char(to | RECORD_SELECTABLE_BIT)};
+}
+
+// A run folder whose kestrun.ini switches the own book on with a main book of
+// one line, White's first move and Black's reply, and the test set's tables.
+inline std::string one_line_book_dir(const char *white, const char *black) {
+    std::string dir = make_temp_dir();
+    write_file(dir + "/random1.bin", read_file(r1_path()));
+    write_file(dir + "/random2.bin", read_file(r2_path()));
+    write_file(dir + "/one-line.bin", book_record(white, RECORD_LAST_ALTERNATIVE) +
+                                          book_record(black, RECORD_LAST_ALTERNATIVE | RECORD_ENDS_LINE) +
+                                          std::string(2, char(0xFF)));
+    write_file(dir + "/kestrun.ini", "ownbook on\nmainbook one-line.bin\n");
+    return dir;
+}
+
 struct LineMove {
     int from;   // book indices
     int to;

@@ -199,17 +199,7 @@ TEST(UciAnalysis, InfoFiguresBesideTheScore) {
 // A position in the book: analysis searches it, play answers from the book
 // with a line for the GUI to show before the bestmove.
 TEST(UciAnalysis, AnalysisInABookPosition) {
-    std::string dir = make_temp_dir();
-    write_file(dir + "/random1.bin", read_file(r1_path()));
-    write_file(dir + "/random2.bin", read_file(r2_path()));
-    auto record = [](const char *m, int flags) {
-        int from = (m[0] - 'a') + 8 * (m[1] - '1'), to = (m[2] - 'a') + 8 * (m[3] - '1');
-        return std::string{char(from | flags), char(to | RECORD_SELECTABLE_BIT)};
-    };
-    write_file(dir + "/one-line.bin", record("a2a3", RECORD_LAST_ALTERNATIVE) +
-                                          record("a7a6", RECORD_LAST_ALTERNATIVE | RECORD_ENDS_LINE) +
-                                          std::string(2, char(0xFF)));
-    write_file(dir + "/kestrun.ini", "ownbook on\nmainbook one-line.bin\n");
+    std::string dir = one_line_book_dir("a2a3", "a7a6");
     UciSession u("", dir);
     ASSERT_TRUE(u.ok) << u.log();
     auto searched = [&](const std::string &go, const std::string &end) {

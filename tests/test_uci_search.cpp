@@ -155,17 +155,7 @@ TEST(UciSearch, BestmoveNamesTheExpectedReply) {
 
 TEST(UciSearch, BookMoveIsPlayedAtOnceWithAnInfoString) {
     // a book of one line: 1. e4 e5
-    std::string dir = make_temp_dir();
-    write_file(dir + "/random1.bin", read_file(r1_path()));
-    write_file(dir + "/random2.bin", read_file(r2_path()));
-    auto record = [](const char *m, int flags) {
-        int from = (m[0] - 'a') + 8 * (m[1] - '1'), to = (m[2] - 'a') + 8 * (m[3] - '1');
-        return std::string{char(from | flags), char(to | RECORD_SELECTABLE_BIT)};
-    };
-    write_file(dir + "/one-line.bin", record("e2e4", RECORD_LAST_ALTERNATIVE) +
-                                          record("e7e5", RECORD_LAST_ALTERNATIVE | RECORD_ENDS_LINE) +
-                                          std::string(2, char(0xFF)));
-    write_file(dir + "/kestrun.ini", "ownbook on\nmainbook one-line.bin\n");
+    std::string dir = one_line_book_dir("e2e4", "e7e5");
     const std::string loaded = "info string Rebel book loaded but tourbook is missed, using only mainbook";
     UciSession u("", dir);
     ASSERT_TRUE(u.ok) << u.log();

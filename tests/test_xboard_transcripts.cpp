@@ -19,7 +19,7 @@ namespace {
 // The feature line and the options of a default session, as a transcript's lines.
 const std::string FEATURES =
     "< feature myname=\"Kestrun v.4.66 QB\" ping=1 setboard=1 playother=1 draw=0 sigint=0 sigterm=0 "
-    "variants=\"normal,nocastle,fischerandom\" colors=0 ics=1 smp=1 analyze=1 memory=1 egt=\"gaviota\" nps=1\n"
+    "variants=\"normal,nocastle,fischerandom\" colors=0 ics=1 smp=1 analyze=1 memory=1 egt=\"gaviota\" nps=1 exclude=1\n"
     "< feature option=\"Clear Hash -button\"\n"
     "< feature option=\"OwnBook -check 0\"\n"
     "< feature option=\"Move Overhead -spin 10 0 5000\"\n"
