@@ -719,6 +719,10 @@ void run_uci() {
     announce_book_move = report_book_move;
     input_stops_search = input_stops_uci_search;
     snprintf(variant_name, sizeof variant_name, "normal");
+    // a session starts without a game, in ordinary chess
+    chess960 = false;
+    position_set = game_known = position_refused = line_pending = false;
+    game_moves[0] = '\0';
     char none[1] = "";
     char *no_words[1] = {none};
     on_uci(no_words, 0);

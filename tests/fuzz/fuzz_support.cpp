@@ -12,6 +12,7 @@
 const FuzzTarget FUZZ_TARGETS[FUZZ_TARGET_COUNT] = {
     {"setup", fuzz_setup},
     {"xboard", fuzz_xboard},
+    {"uci", fuzz_uci},
     {"config", fuzz_config},
     {"rebel_book", fuzz_rebel_book},
     {"polyglot_book", fuzz_polyglot_book},

@@ -11,6 +11,8 @@
 int fuzz_setup(const uint8_t *data, size_t size);
 // the protocol driver fed the bytes as its input, searches kept to depth 1
 int fuzz_xboard(const uint8_t *data, size_t size);
+// the UCI driver fed the bytes as its input, whole command sessions
+int fuzz_uci(const uint8_t *data, size_t size);
 // kestrun.ini
 int fuzz_config(const uint8_t *data, size_t size);
 // Rebel book files of arbitrary bytes with the real random tables, then the probe
@@ -23,7 +25,7 @@ struct FuzzTarget {
     int (*run)(const uint8_t *data, size_t size);
 };
 
-constexpr int FUZZ_TARGET_COUNT = 5;
+constexpr int FUZZ_TARGET_COUNT = 6;
 extern const FuzzTarget FUZZ_TARGETS[FUZZ_TARGET_COUNT];
 
 // Stops the process with a message on standard error when a check fails:
