@@ -9,6 +9,7 @@
 
 #include "board/fen.h"
 #include "board/position.h"
+#include "book/book.h"
 #include "frontend/config.h"
 #include "frontend/input.h"
 #include "frontend/uci.h"
