@@ -45,7 +45,7 @@ inline void check_consistency(const char *where) {
 
 // The square the castling rook came from, per history record, or NO_SQUARE
 // when it did not move: unmake puts it back without asking which variant was
-// in force when the move was made.
+// in force when the move was made. Each thread's own, kept with its history.
 thread_local int8_t castle_rook_origin[GAME_HISTORY_SIZE];
 
 // The rook that castles with a king to G, and where it goes; R = F = NO_SQUARE
@@ -78,6 +78,7 @@ struct KingSafety {
     bool in_check;
 };
 
+// Each thread's own, per history record: found again whenever the key differs.
 thread_local KingSafety safety[GAME_HISTORY_SIZE];
 
 inline const KingSafety &king_safety(int s) {

@@ -81,7 +81,7 @@ struct KillerSet {
     int from[5], to[5], score[5];
 };
 
-thread_local KillerSet killers;
+thread_local KillerSet killers;   // each thread's own, loaded afresh for every node's quiet moves
 
 void load_killers() {
     killers.count = 0;

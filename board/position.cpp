@@ -124,55 +124,25 @@ void fill_distance_table() {
         }
 }
 
+// A field and its variable have one type and one size: a scalar or an array
+// is copied whole by its bytes.
+#define POSITION_COPY_OUT(type, name, dims)                                                                 \
+    static_assert(sizeof to.name == sizeof name, #name " is copied whole");                              \
+    memcpy(&to.name, &name, sizeof name);
+#define POSITION_COPY_IN(type, name, dims) memcpy(&name, &from.name, sizeof name);
+
 void copy_position(PositionCopy &to) {
-    memcpy(to.colour, colour, sizeof to.colour);
-    memcpy(to.piece, piece, sizeof to.piece);
-    to.side = side;
-    to.white_king_sq = white_king_sq;
-    to.black_king_sq = black_king_sq;
-    for (int p = PAWN; p <= QUEEN; p++) {
-        to.white_counts[p] = *piece_counter(WHITE, p);
-        to.black_counts[p] = *piece_counter(BLACK, p);
-    }
-    to.castle_rights = castle_rights;
-    memcpy(to.castle_mask, castle_mask, sizeof to.castle_mask);
-    to.white_qrook_sq = white_qrook_sq;
-    to.white_krook_sq = white_krook_sq;
-    to.black_qrook_sq = black_qrook_sq;
-    to.black_krook_sq = black_krook_sq;
-    to.ep_square = ep_square;
-    to.fifty_count = fifty_count;
-    to.ply = ply;
-    to.hash_key = hash_key;
-    to.history_count = history_count;
+    POSITION_COPY_FIELDS(POSITION_COPY_OUT)
     memcpy(to.game_history, game_history, sizeof(HistoryRecord) * size_t(history_count));
 }
 
 void set_position(const PositionCopy &from) {
-    memcpy(colour, from.colour, sizeof colour);
-    memcpy(piece, from.piece, sizeof piece);
-    side = from.side;
-    white_king_sq = from.white_king_sq;
-    black_king_sq = from.black_king_sq;
-    for (int p = PAWN; p <= QUEEN; p++) {
-        *piece_counter(WHITE, p) = from.white_counts[p];
-        *piece_counter(BLACK, p) = from.black_counts[p];
-    }
-    update_material();
-    castle_rights = from.castle_rights;
-    memcpy(castle_mask, from.castle_mask, sizeof castle_mask);
-    white_qrook_sq = from.white_qrook_sq;
-    white_krook_sq = from.white_krook_sq;
-    black_qrook_sq = from.black_qrook_sq;
-    black_krook_sq = from.black_krook_sq;
-    ep_square = from.ep_square;
-    fifty_count = from.fifty_count;
-    ply = from.ply;
-    hash_key = from.hash_key;
-    pawn_key = compute_pawn_key();
-    history_count = from.history_count;
+    POSITION_COPY_FIELDS(POSITION_COPY_IN)
     memcpy(game_history, from.game_history, sizeof(HistoryRecord) * size_t(history_count));
 }
+
+#undef POSITION_COPY_OUT
+#undef POSITION_COPY_IN
 
 bool variant_is(const char *name) { return strcmp(variant_name, name) == 0; }
 

@@ -87,6 +87,11 @@ static_assert(sizeof(HistoryRecord) == 48, "a history record is 48 bytes");
 inline int file_of(int sq) { return sq & 7; }
 inline int row_of(int sq) { return sq >> 3; }   // row 0 is the 8th rank
 
+// The position. Each search thread has one of its own: the main thread's is
+// the game's, changed only by setup and make/unmake and kept from one command
+// to the next; a helper's is copied from it at the start of every search
+// (PositionCopy below) and means nothing once that search has ended.
+
 // board
 extern thread_local int colour[64];
 extern thread_local int piece[64];
@@ -176,23 +181,32 @@ inline uint64_t squares_holding_not(const int *array, int value) { return ~squar
 bool variant_is(const char *name);
 
 // The whole position as one value, for handing the root of a search to
-// another thread: the board, every scalar and the game history (the first
-// history_count records, where repetitions are looked up).
+// another thread: every variable of the position above, each a field of the
+// same name and type, and of the game history the first history_count
+// records (where repetitions are looked up). The list of the variables is
+// this one; a variable added to the position is added here, and the copy and
+// the set follow.
+#define POSITION_COPY_FIELDS(FIELD)                                                                          \
+    FIELD(int, colour, [64]) FIELD(int, piece, [64]) FIELD(int, side, ) FIELD(int, white_king_sq, )       \
+    FIELD(int, black_king_sq, ) FIELD(int, white_pawns, ) FIELD(int, white_knights, )                    \
+    FIELD(int, white_bishops, ) FIELD(int, white_rooks, ) FIELD(int, white_queens, )                     \
+    FIELD(int, black_pawns, ) FIELD(int, black_knights, ) FIELD(int, black_bishops, )                    \
+    FIELD(int, black_rooks, ) FIELD(int, black_queens, ) FIELD(int, white_piece_material, )              \
+    FIELD(int, black_piece_material, ) FIELD(int, white_pawn_material, )                                 \
+    FIELD(int, black_pawn_material, ) FIELD(int, castle_rights, ) FIELD(int, castle_mask, [64])          \
+    FIELD(int, white_qrook_sq, ) FIELD(int, white_krook_sq, ) FIELD(int, black_qrook_sq, )               \
+    FIELD(int, black_krook_sq, ) FIELD(int, ep_square, ) FIELD(int, fifty_count, ) FIELD(int, ply, )     \
+    FIELD(uint64_t, hash_key, ) FIELD(uint64_t, pawn_key, ) FIELD(int, history_count, )
+
 struct PositionCopy {
-    int colour[64], piece[64];
-    int side, white_king_sq, black_king_sq;
-    int white_counts[5], black_counts[5];   // pawns, knights, bishops, rooks, queens
-    int castle_rights, castle_mask[64];
-    int white_qrook_sq, white_krook_sq, black_qrook_sq, black_krook_sq;
-    int ep_square, fifty_count, ply;
-    uint64_t hash_key;
-    int history_count;
+#define POSITION_COPY_DECLARE(type, name, dims) type name dims;
+    POSITION_COPY_FIELDS(POSITION_COPY_DECLARE)
+#undef POSITION_COPY_DECLARE
     HistoryRecord game_history[GAME_HISTORY_SIZE];
 };
 
 void copy_position(PositionCopy &to);
-// Makes the calling thread's position the copied one; the material sums
-// follow from the counts.
+// Makes the calling thread's position the copied one.
 void set_position(const PositionCopy &from);
 
 // Debug check: both board arrays agree, counts, material and king squares match

@@ -13,6 +13,9 @@ struct EvalCacheEntry {
 static_assert(sizeof(EvalCacheEntry) == 16, "an evaluation cache entry is 16 bytes");
 
 // The table the calling thread evaluates with, and the entries of each table.
+// The main thread's is set by every ecache_resize; a helper takes its own at
+// the start of every search (ecache_use), since the tables may have been
+// replaced in between.
 extern thread_local EvalCacheEntry *eval_cache;
 extern uint32_t ecache_entries;
 

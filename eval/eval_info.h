@@ -1,6 +1,7 @@
 // The scratch state of one full evaluation: what the preparation pass finds
 // on the board and the running totals every term adds into. The evaluator
-// fills it, the terms read and add to it; it means nothing between calls.
+// fills it, the terms read and add to it; each thread has its own, and it
+// means nothing between calls.
 #pragma once
 
 #include <cstdint>

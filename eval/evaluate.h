@@ -5,6 +5,9 @@
 
 #include "eval/eval_info.h"
 
+// Each search thread's own: total_material is set by every evaluation (and
+// when the thread starts a search), the root's material when it starts a
+// search, for the whole of it.
 extern thread_local int total_material;
 extern thread_local int root_white_piece_material, root_black_piece_material;
 extern thread_local int root_white_pawn_material, root_black_pawn_material;

@@ -9,6 +9,8 @@ constexpr int HASH_MOVE_BONUS = 20000000;     // lifts the hash move above every
 constexpr int PV_MOVE_BONUS = 10000000;       // lifts the previous principal variation's move
 constexpr int MAX_HISTORY_LIMIT = 2000000;    // ceiling of max_history (the counters themselves are not capped)
 
+// Each search thread's own, for one search: emptied when the thread starts it;
+// row 0 of the main thread's variation is read by the drivers afterwards.
 extern thread_local Move pv[MAX_PLY][MAX_PLY];     // row p: the variation found below the node at ply p, entries p, p + 1, ...
 extern thread_local int pv_length[MAX_PLY];        // one past the last move of row p
 extern thread_local int follow_pv;                 // 1 while the line searched is still the previous pass's variation

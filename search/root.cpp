@@ -24,7 +24,8 @@ int multi_pv = 1;
 RootLine root_lines[MAX_MULTI_PV];
 int root_line_count;
 
-// A helper finds its lines as the main thread does, for itself alone.
+// A helper finds its lines as the main thread does, for itself alone (each
+// helper's own, for one search; nobody reads them afterwards).
 static thread_local RootLine helper_lines[MAX_MULTI_PV];
 static thread_local int helper_line_count;
 

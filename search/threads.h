@@ -10,7 +10,7 @@
 constexpr int MAX_THREADS = 64;
 constexpr int MAIN_THREAD = 0;
 
-extern thread_local int thread_index;   // MAIN_THREAD, or 1, 2, ... for the helpers
+extern thread_local int thread_index;   // MAIN_THREAD, or 1, 2, ... for the helpers: for the thread's life
 
 // Threads that search, the main one included.
 int search_thread_count();

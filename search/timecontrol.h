@@ -17,9 +17,10 @@ extern int time_percentage;
 // the mode of the running search (THINK, PONDER or ANALYZE; a ponderhit
 // turns PONDER into THINK) and its stop
 extern int search_mode;
-extern thread_local int stop_request;
+extern thread_local int stop_request;   // each thread's own, cleared when it starts a search
 
-// counters of the running search
+// counters of the running search; the thread_local ones are each thread's
+// own, for one search (set when the thread starts it)
 extern thread_local int64_t node_count;
 extern int64_t node_limit;   // a search stops at the first poll that finds this many nodes, counted over all
                              // threads (0: no limit), from the first iteration on

@@ -30,7 +30,7 @@ static_assert(sizeof(HashEntry) == 40, "a hash entry is 40 bytes");
 
 extern HashEntry *hash_table;
 extern uint32_t hash_entries;
-extern thread_local int null_depth;
+extern thread_local int null_depth;   // each thread's own, within one search
 
 // The checksum an entry with these fields carries; 0 for all fields 0.
 uint32_t hash_entry_check(uint64_t key, int flag, int depth, int score, const Move &move);
