@@ -33,6 +33,7 @@ TEST(UciTranscript, PositionMovesAndRefusals) { expect_uci_transcript("uci_posit
 TEST(UciTranscript, CastlingOrdinaryAndChess960) { expect_uci_transcript("uci_castling.txt"); }
 TEST(UciTranscript, LinesInTheWrongPlace) { expect_uci_transcript("uci_bad_input.txt"); }
 TEST(UciTranscript, SearchCommands) { expect_uci_transcript("uci_search.txt"); }
+TEST(UciTranscript, LimitsThatLeaveNothingAndMateWithOtherLimits) { expect_uci_transcript("uci_limits.txt"); }
 
 // A game of 3,300 plies, some 16,500 characters: the position is read whole.
 // A line longer than the driver takes is refused, never cut: a position cut
