@@ -854,6 +854,13 @@ int xboard_input_stops_search(int mode) {
     return 0;
 }
 
+void xboard_run_line(const char *line) {
+    char word[INPUT_LINE_SIZE];
+    if (sscanf(line, "%255s", word) == 1) dispatch(word, line + strspn(line, " \t"));
+}
+
+SearchLimits xboard_move_limits() { return search_limits(THINK); }
+
 void run_xboard() {
     setvbuf(stdout, nullptr, _IONBF, 0);
     printf("feature done=0\n");

@@ -15,3 +15,11 @@ int xboard_input_stops_search(int mode);
 
 // Runs the protocol until quit or the end of input.
 void run_xboard();
+
+struct SearchLimits;
+
+// For the tests of the clock commands: runs one protocol line as the loop
+// does between searches (no search starts from it), and tells what the
+// engine's next move would be searched with.
+void xboard_run_line(const char *line);
+SearchLimits xboard_move_limits();
