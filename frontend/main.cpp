@@ -18,6 +18,9 @@ int main(int argc, char **argv) {
         printf("Out of memory allocating hash or evalcache.\n");
         return 1;
     }
+    if (search_thread_count() < search_threads)
+        printf("Threads: only %d of %d threads could be started; searching with %d\n", search_thread_count(),
+               search_threads, search_thread_count());
     fill_key_tables();
     computer_side = EMPTY;
     game_over = 0;

@@ -283,10 +283,17 @@ bool change_threads(int threads, char *reason) {
         set_reason(reason, "not enough memory; keeping %d", old);
         return false;
     }
+    // the system may start fewer threads than asked for: those that started search
+    const int asked = threads;
+    threads = search_thread_count();
     if (memory_limit_mb && threads != old && !set_memory(memory_limit_mb, reason)) {
         set_search_threads(old);
         set_reason(reason, "too little memory (%d megabytes) for %d threads; keeping %d", memory_limit_mb, threads,
                    old);
+        return false;
+    }
+    if (threads < asked) {
+        set_reason(reason, "only %d of %d threads could be started; searching with %d", threads, asked, threads);
         return false;
     }
     return true;

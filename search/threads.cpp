@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -48,6 +49,17 @@ void helper_loop(int index, uint64_t seen) {
     }
 }
 
+// Starts helper `index`; false when the system refuses another thread (a
+// process or address-space limit). The caller holds pool_mutex.
+bool start_helper(int index) {
+    try {
+        pool.emplace_back(helper_loop, index, search_generation);
+    } catch (const std::system_error &) {
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int search_thread_count() { return helper_count + 1; }
@@ -72,9 +84,13 @@ int set_search_threads(int n) {
     }
     // every cache first, so that a failure leaves the pool as it was
     if (!ecache_set_threads(n)) return 0;
-    std::lock_guard<std::mutex> lock(pool_mutex);
-    for (int i = helper_count + 1; i <= wanted; i++) pool.emplace_back(helper_loop, i, search_generation);
-    helper_count = wanted;
+    std::unique_lock<std::mutex> lock(pool_mutex);
+    int started = helper_count;
+    while (started < wanted && start_helper(started + 1)) started++;
+    helper_count = started;
+    lock.unlock();
+    // the helpers that did start search; the caches of the others go
+    if (started < wanted) ecache_set_threads(started + 1);
     return 1;
 }
 

@@ -18,7 +18,9 @@ int search_thread_count();
 // Starts or ends helpers so that n threads search (n is brought into 1 ..
 // MAX_THREADS); each new helper gets an evaluation cache as large as the main
 // thread's. Only between searches. 0 when a cache cannot be allocated: the
-// count then stays as it was.
+// count then stays as it was. When the system will not start every thread
+// asked for, the helpers that did start stay and search: search_thread_count
+// then tells how many threads there are.
 int set_search_threads(int n);
 
 // Wakes every helper to run work on its own thread; work reads what the main

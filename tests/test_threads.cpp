@@ -296,4 +296,48 @@ TEST(Threads, TheToolSearchesWithThreadsForAFixedTime) {
         EXPECT_EQ(run_program(KESTRUN_TOOL, std::string("search ") + bad + " 3 test", "", dir).status, 2) << bad;
 }
 
+
+// Under an address-space limit with large thread stacks the system starts
+// only a few of 64 threads: whichever way the count was asked for, the
+// engine says so in one line, searches with the threads it has and ends
+// normally (a thread that could not start used to abort it).
+TEST(ThreadStart, ThreadsTheSystemRefusesAreReportedAndPlayGoesOn) {
+#ifdef KESTRUN_SANITIZED
+    GTEST_SKIP() << "the sanitizer needs more address space than the limit leaves";
+#endif
+    struct Case {
+        const char *name;
+        const char *ini;     // kestrun.ini, or empty
+        const char *input;
+        const char *report;  // how the refusal begins
+        const char *answer;  // a line that shows the engine played on
+    };
+    const Case cases[] = {
+        {"UCI Threads", "", "uci\nsetoption name Threads value 64\nisready\nposition startpos\ngo depth 3\n",
+         "info string Threads 64: only ", "bestmove "},
+        {"xboard cores", "", "xboard\nprotover 2\ncores 64\nnew\nforce\ne2e4\nping 1\n", "Error (only ", "pong 1"},
+        {"kestrun.ini threads", "threads 64\n", "uci\nisready\nposition startpos\ngo depth 3\n", "Threads: only ",
+         "bestmove "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string dir = make_temp_dir();
+        if (c.ini[0]) write_file(dir + "/kestrun.ini", std::string("ownbook off\n") + c.ini);
+        // stacks of 256 MB each: 1.5 GB of address space holds a few of them
+        std::string args = std::string("-c 'ulimit -s 262144 && ulimit -v 1500000 && exec \"") + KESTRUN_BINARY +
+                           "\" ownbook off'";
+        RunResult r = run_program("/bin/sh", args, c.input, dir);
+        EXPECT_EQ(r.status, 0) << r.output;
+        int reports = 0;
+        bool answered = false;
+        for (const std::string &line : split_lines(r.output)) {
+            if (line.find(c.report) != std::string::npos && line.find(" of 64 threads could be started") != std::string::npos)
+                reports++;
+            if (line.rfind(c.answer, 0) == 0) answered = true;
+        }
+        EXPECT_EQ(reports, 1) << r.output;
+        EXPECT_TRUE(answered) << r.output;
+    }
+}
+
 }  // namespace
