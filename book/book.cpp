@@ -15,6 +15,7 @@ char mainbook_name[BOOK_SETTING_SIZE];
 char tourbook_name[BOOK_SETTING_SIZE];
 char polyglot_book_name[BOOK_SETTING_SIZE];
 char polyglot_choice[BOOK_SETTING_SIZE] = "weighted";
+char random_tables_folder[BOOK_SETTING_SIZE];
 
 void update_own_book() { own_book = strcmp(ownbook, "on") == 0 ? 1 : 0; }
 
@@ -41,7 +42,7 @@ int rebel_book = 1;
 
 void load_own_books() {
     if (!own_book) return;
-    if (rebel_book) load_rebel_book(mainbook_name, tourbook_name);
+    if (rebel_book) load_rebel_book(random_tables_folder, mainbook_name, tourbook_name);
     else srand(unsigned(time(nullptr)));   // the Polyglot book's draw, which the Rebel loader seeds otherwise
     load_polyglot_book(polyglot_book_name);
 }

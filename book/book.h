@@ -15,6 +15,9 @@ extern char mainbook_name[BOOK_SETTING_SIZE];        // main Rebel book file, em
 extern char tourbook_name[BOOK_SETTING_SIZE];        // tournament Rebel book file, empty when none
 extern char polyglot_book_name[BOOK_SETTING_SIZE];   // Polyglot book file, empty when none
 extern char polyglot_choice[BOOK_SETTING_SIZE];      // "weighted" draw or the "heaviest" move
+// The folder of the Rebel book's random tables, with its separator; empty for
+// the working directory.
+extern char random_tables_folder[BOOK_SETTING_SIZE];
 
 // own_book from the ownbook word: only the exact word "on" switches the book on.
 void update_own_book();

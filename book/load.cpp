@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 
 int book_loaded;                 // 1 when the book may be consulted
@@ -148,9 +149,10 @@ int load_rebel_book_files(const char *random1_name, const char *random2_name, co
     return book_state;
 }
 
-void load_rebel_book(const char *main_name, const char *tour_name) {
+void load_rebel_book(const char *tables_folder, const char *main_name, const char *tour_name) {
     srand((unsigned)time(nullptr));
-    load_rebel_book_files("random1.bin", "random2.bin", main_name, tour_name);
+    std::string first = std::string(tables_folder) + "random1.bin", second = std::string(tables_folder) + "random2.bin";
+    load_rebel_book_files(first.c_str(), second.c_str(), main_name, tour_name);
     printf("%s\n", book_state_text(book_state));
 }
 

@@ -25,10 +25,11 @@ extern unsigned char *tour_book;
 extern long tour_book_size;
 
 // Seeds the pseudo-random generator with the time, loads "random1.bin" and
-// "random2.bin" from the working directory and the main and tournament books
-// of those names (the tournament book: none when empty), and prints one line
-// with the outcome.
-void load_rebel_book(const char *main_name, const char *tour_name);
+// "random2.bin" from the folder (a name ending in a separator, or empty for
+// the working directory) and the main and tournament books of those names
+// (the tournament book: none when empty), and prints one line with the
+// outcome.
+void load_rebel_book(const char *tables_folder, const char *main_name, const char *tour_name);
 
 // The same load from the given files, without seeding and without the line;
 // sets book_state and book_loaded and returns book_state. A null or empty

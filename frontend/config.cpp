@@ -12,6 +12,8 @@
 
 #include "bitbases/egbb.h"
 #include "book/book.h"
+#include "book/load.h"
+#include "book/polyglot.h"
 #include "eval/cache.h"
 #include "search/threads.h"
 #include "search/timecontrol.h"
@@ -20,6 +22,7 @@ int hash_mb = DEFAULT_HASH_MB;
 int ecache_mb = DEFAULT_ECACHE_MB;
 char gui[SETTING_WORD_SIZE] = "arena";
 int search_threads = 1;
+char data_folder[SETTING_WORD_SIZE];   // empty: the working directory
 
 constexpr int CONFIG_LINE_SIZE = 256;
 constexpr int MAX_EGBB_CACHE_MB = 2047;   // the library takes the size in bytes as a 32-bit int
@@ -111,6 +114,8 @@ static void apply_config_line(const char *line) {
     }
 }
 
+static void read_config_lines(const char *name);
+
 // Only a regular file is read: a directory reads as nothing at all, and a FIFO
 // would hold the start-up until some writer came along. The descriptor is
 // opened without blocking for that reason, then made blocking again.
@@ -150,7 +155,146 @@ static bool read_config_line(FILE *file, char *line, bool &too_long) {
     return any;
 }
 
+char config_file_used[SETTING_WORD_SIZE];
+
+namespace {
+
+// The settings that name files or folders, read from the data folder when
+// they are relative.
+char *const PATH_SETTINGS[] = {mainbook_name, tourbook_name, polyglot_book_name, egbb_path};
+
+bool is_folder(const char *name) {
+    struct stat st;
+    return stat(name, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool is_regular_file(const char *name) {
+    struct stat st;
+    return stat(name, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Whether a folder is the working directory itself.
+bool is_working_directory(const char *folder) {
+    struct stat a, b;
+    return stat(folder, &a) == 0 && stat(".", &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The folder part of a file name with its separator ("dir/" of "dir/x"),
+// empty for a bare name.
+void folder_of(const char *name, char *out, size_t size) {
+    const char *slash = strrchr(name, '/');
+    size_t n = slash ? size_t(slash - name + 1) : 0;
+    if (n >= size) n = 0;
+    memcpy(out, name, n);
+    out[n] = '\0';
+}
+
+// A relative name becomes one read from `folder` ("./" in front of the name is
+// dropped); an absolute or empty one stays. A name that would not fit stays too.
+void anchor(char *name, const char *folder) {
+    if (!folder[0] || !name[0] || name[0] == '/') return;
+    const char *rest = strncmp(name, "./", 2) == 0 ? name + 2 : name;
+    char joined[SETTING_WORD_SIZE];
+    int n = snprintf(joined, sizeof joined, "%s%s", folder, rest);
+    if (n < 0 || n >= int(sizeof joined)) {
+        printf("The name %s%s is too long; reading %s from the working directory.\n", folder, rest, name);
+        return;
+    }
+    memcpy(name, joined, size_t(n) + 1);
+}
+
+// The folder as a name ending in a separator, absolute when it can be made
+// so; false when it does not fit.
+bool folder_name(const char *folder, char *out, size_t size) {
+    char resolved[PATH_MAX];
+    const char *name = realpath(folder, resolved) ? resolved : folder;
+    size_t n = strlen(name);
+    bool slash = n > 0 && name[n - 1] == '/';
+    int w = snprintf(out, size, "%s%s", name, slash ? "" : "/");
+    return w > 0 && w < int(size);
+}
+
+// Where the program itself lives, with a separator; empty when unknown.
+void program_folder(char *out, size_t size) {
+    out[0] = '\0';
+    char exe[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return;
+    exe[n] = '\0';
+    folder_of(exe, out, size);
+}
+
+// The folders beside the program that may hold its data: PREFIX/share/kestrun/
+// for an installed PREFIX/bin/kestrun, and for a build tree TOP/build/KIND/
+// the run directory that scripts/prepare-rundir.sh lays out beside it
+// (TOP/run for the release build, TOP/run-KIND for the others).
+int folders_beside_program(char out[][PATH_MAX]) {
+    char bin[PATH_MAX];
+    program_folder(bin, sizeof bin);
+    if (!bin[0]) return 0;
+    int count = 0;
+    snprintf(out[count++], PATH_MAX, "%s../share/kestrun/", bin);
+    // bin is ".../TOP/build/KIND/"
+    size_t n = strlen(bin);
+    if (n < 2) return count;
+    bin[n - 1] = '\0';
+    char *kind = strrchr(bin, '/');
+    if (!kind) return count;
+    *kind++ = '\0';
+    char *build = strrchr(bin, '/');
+    if (!build || strcmp(build + 1, "build") != 0) return count;
+    *build = '\0';
+    if (strcmp(kind, "release") == 0) snprintf(out[count++], PATH_MAX, "%s/run/", bin);
+    else snprintf(out[count++], PATH_MAX, "%s/run-%s/", bin, kind);
+    return count;
+}
+
+void use_data_folder(const char *folder) {
+    if (!folder[0] || is_working_directory(folder) || !folder_name(folder, data_folder, sizeof data_folder))
+        data_folder[0] = '\0';
+    snprintf(random_tables_folder, sizeof random_tables_folder, "%s", data_folder);
+}
+
+}  // namespace
+
+void choose_data_folder(int argc, char **argv) {
+    data_folder[0] = '\0';
+    const char *named = nullptr;
+    for (int i = 1; i + 1 < argc; i++)
+        if (strcmp(argv[i], "datadir") == 0) named = argv[++i];
+    if (named) {
+        if (is_folder(named)) {
+            use_data_folder(named);
+            return;
+        }
+        printf("Data folder %s is no folder; looking for kestrun.ini as without it.\n", named);
+    }
+    if (is_regular_file("kestrun.ini")) return;
+    char beside[2][PATH_MAX];
+    int count = folders_beside_program(beside);
+    for (int i = 0; i < count; i++) {
+        char ini[PATH_MAX + 16];
+        snprintf(ini, sizeof ini, "%skestrun.ini", beside[i]);
+        if (!is_regular_file(ini)) continue;
+        use_data_folder(beside[i]);
+        return;
+    }
+}
+
 void read_config_file(const char *name) {
+    char folder[SETTING_WORD_SIZE];
+    folder_of(name, folder, sizeof folder);
+    use_data_folder(folder);
+    config_file_used[0] = '\0';
+    read_config_lines(name);
+    for (char *setting : PATH_SETTINGS) anchor(setting, data_folder);
+    // a bitbase folder given relative to another folder is shown as itself
+    char resolved[SETTING_WORD_SIZE];
+    if (data_folder[0] && is_folder(egbb_path) && folder_name(egbb_path, resolved, sizeof resolved))
+        memcpy(egbb_path, resolved, sizeof resolved);
+}
+
+static void read_config_lines(const char *name) {
     FILE *file = open_config_file(name);
     if (!file) {
         printf("Ini file kestrun.ini no found.\n");
@@ -165,6 +309,7 @@ void read_config_file(const char *name) {
         return;
     }
     printf("Ini file kestrun.ini found.\n");
+    snprintf(config_file_used, sizeof config_file_used, "%s", name);
     char line[CONFIG_LINE_SIZE];
     bool too_long;
     while (read_config_line(file, line, too_long)) {
@@ -174,7 +319,11 @@ void read_config_file(const char *name) {
     fclose(file);
 }
 
-void read_config_file() { read_config_file("kestrun.ini"); }
+void read_config_file() {
+    char name[SETTING_WORD_SIZE + 16];
+    snprintf(name, sizeof name, "%skestrun.ini", data_folder);
+    read_config_file(name);
+}
 
 void read_arguments(int argc, char **argv) {
     for (int i = 1; i < argc; i++) {
@@ -187,8 +336,56 @@ void read_arguments(int argc, char **argv) {
         } else if (strcmp(argv[i], "ownbook") == 0) {
             snprintf(ownbook, sizeof ownbook, "%s", argv[i + 1]);
             i++;
+        } else if (strcmp(argv[i], "datadir") == 0) {
+            i++;   // read before the configuration file (choose_data_folder)
         }
     }
 }
 
 
+
+// A name as the user can find it from anywhere: relative ones are given
+// with the working directory in front.
+static void add_absolute(std::string &out, const char *name) {
+    if (name[0] != '/') {
+        char cwd[PATH_MAX];
+        if (getcwd(cwd, sizeof cwd)) {
+            out += cwd;
+            out += '/';
+        }
+        if (strncmp(name, "./", 2) == 0) name += 2;
+    }
+    out += name;
+}
+
+std::string files_in_use() {
+    std::string text = "Files in use: kestrun.ini ";
+    if (config_file_used[0]) add_absolute(text, config_file_used);
+    else text += "none";
+    text += "; books ";
+    if (!own_book) {
+        text += "off";
+    } else {
+        int books = 0;
+        const char *names[] = {book_loaded ? mainbook_name : nullptr, book_loaded && tour_book ? tourbook_name : nullptr,
+                               polyglot_book.entries ? polyglot_book_name : nullptr};
+        for (const char *name : names) {
+            if (!name) continue;
+            if (books++) text += ", ";
+            add_absolute(text, name);
+        }
+        if (!books) text += "none";
+    }
+    text += "; bitbases ";
+    if (bitbases_available) {
+        add_absolute(text, egbb_path);
+        if (egbb_tables_path[0]) {
+            text += " (tables ";
+            add_absolute(text, egbb_tables_path);
+            text += ")";
+        }
+    } else {
+        text += "none";
+    }
+    return text;
+}

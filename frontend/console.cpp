@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "bitbases/egbb.h"
 #include "board/perft.h"
 #include "book/book.h"
@@ -94,10 +96,15 @@ const Command<LineHandler> COMMANDS[] = {
 }  // namespace
 
 int run_console() {
+    const bool prompt_wanted = isatty(0);
     char line[INPUT_LINE_SIZE];
     for (;;) {
-        printf("kestrun> ");
-        fflush(stdout);
+        // The prompt is for a person at a terminal: a GUI's first protocol
+        // reply must start a line of its own.
+        if (prompt_wanted) {
+            printf("kestrun> ");
+            fflush(stdout);
+        }
         if (!read_line(line, sizeof line)) return 0;   // end of input: leave at once
         char word[INPUT_LINE_SIZE];
         if (sscanf(line, "%255s", word) != 1) continue;   // a line without a word does nothing

@@ -11,6 +11,7 @@
 
 int main(int argc, char **argv) {
     print_banner();
+    choose_data_folder(argc, argv);
     read_config_file();
     read_arguments(argc, argv);
     update_own_book();

@@ -714,7 +714,6 @@ bool uci_set_chess960_option(int on, const char *, char *) {
 
 void run_uci() {
     setvbuf(stdout, nullptr, _IONBF, 0);
-    printf("\n");   // ends the console's prompt line, so that the first line is the identity
     search_report = &UCI_REPORT;
     announce_book_move = report_book_move;
     input_stops_search = input_stops_uci_search;
@@ -728,6 +727,7 @@ void run_uci() {
     on_uci(no_words, 0);
     if (own_book) as_info_strings(load_own_books);
     as_info_strings(load_bitbases);
+    printf("info string %s\n", files_in_use().c_str());
 
     static char line[UCI_LINE_SIZE];
     for (;;) {

@@ -871,6 +871,7 @@ void run_xboard() {
     input_stops_search = xboard_input_stops_search;
     load_own_books();
     load_bitbases();
+    printf("# %s\n", files_in_use().c_str());
     analyzing = false;
     analysis_pending = false;
     position_refused = false;

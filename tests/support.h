@@ -41,10 +41,21 @@ struct RunResult {
     std::string output;    // everything it wrote to standard output
 };
 
+// The engine's arguments as the tests start it: with "datadir ." in front
+// (unless they name a data folder themselves), so that its files are those of
+// the test's working directory and never a run directory laid out beside the
+// build.
+std::string engine_args(const std::string &args);
+
 // Runs a program with the given arguments in a working directory, feeding it
-// `input` on standard input.
+// `input` on standard input (the engine binary with engine_args).
 RunResult run_program(const std::string &program, const std::string &args, const std::string &input,
                       const std::string &workdir);
+
+// The same with standard input and output on a pseudo-terminal, as for a
+// person at the console (without echo or line-end translation).
+RunResult run_in_terminal(const std::string &program, const std::string &args, const std::string &input,
+                          const std::string &workdir);
 
 // A fresh empty directory under the system's temporary directory, removed when the test ends.
 std::string make_temp_dir();

@@ -87,17 +87,17 @@ TEST(BookLoad, ReadsTheWorkingDirectoryAndPrintsOneLine) {
     ASSERT_EQ(chdir(dir.c_str()), 0);
     const std::string main_name = mainbook_path();
     testing::internal::CaptureStdout();
-    load_rebel_book(main_name.c_str(), "");
+    load_rebel_book("", main_name.c_str(), "");
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Missing obliged file(s)random1.bin and/or random2.bin. Rebel book not loaded!\n");
     write_file(dir + "/random1.bin", read_file(r1_path()));
     write_file(dir + "/random2.bin", read_file(r2_path()));
     testing::internal::CaptureStdout();
-    load_rebel_book(main_name.c_str(), "");
+    load_rebel_book("", main_name.c_str(), "");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Rebel book loaded but tourbook is missed, using only mainbook\n");
     EXPECT_EQ(book_loaded, 1);
     testing::internal::CaptureStdout();
-    load_rebel_book(main_name.c_str(), tourbook_path().c_str());
+    load_rebel_book("", main_name.c_str(), tourbook_path().c_str());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Rebel book loaded!\n");
     free_rebel_book();
 }

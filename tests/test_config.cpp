@@ -36,10 +36,11 @@ std::vector<std::string> concat(std::vector<std::string> a, const std::vector<st
     return a;
 }
 
+// The console as a person at a terminal meets it.
 RunResult run_engine(const std::string &ini, const std::string &args, const std::string &input) {
     std::string dir = make_temp_dir();
     if (!ini.empty()) write_file(dir + "/kestrun.ini", ini);
-    return run_program(KESTRUN_BINARY, args, input, dir);
+    return run_in_terminal(KESTRUN_BINARY, args, input, dir);
 }
 
 TEST(Startup, WithoutConfigurationFile) {
@@ -113,7 +114,7 @@ TEST(Startup, ConfigurationThatIsNoFileCountsAsMissing) {
     for (const char *maker : makers) {
         std::string dir = make_temp_dir();
         ASSERT_EQ(system(("cd '" + dir + "' && " + maker).c_str()), 0) << maker;
-        RunResult r = run_program("timeout", std::string("20 '") + KESTRUN_BINARY + "'", "quit\n", dir);
+        RunResult r = run_in_terminal("timeout", std::string("20 '") + KESTRUN_BINARY + "' datadir .", "quit\n", dir);
         EXPECT_EQ(r.status, 0) << maker;
         std::vector<std::string> expected = concat(BANNER, NO_FILE_LINES);
         expected.push_back("kestrun> ");
@@ -157,6 +158,32 @@ TEST(Startup, UnknownWordsEmptyAndOverlongLinesOnlyPromptAgain) {
     std::vector<std::string> expected = concat(BANNER, NO_FILE_LINES);
     expected.push_back("kestrun> kestrun> kestrun> kestrun> kestrun> kestrun> ");
     EXPECT_EQ(split_lines(r.output), expected);
+}
+
+// Started by a GUI (input from a pipe) the console says nothing of its own
+// after the start-up lines: the protocol's first line starts a line of its own.
+TEST(Startup, NoPromptWhenTheInputIsNoTerminal) {
+    struct Case {
+        const char *input;
+        const char *first_protocol_line;   // right after the start-up lines; nullptr: nothing more
+    };
+    const Case cases[] = {{"quit\n", nullptr},
+                          {"xboard\nquit\n", "feature done=0"},
+                          {"uci\nquit\n", "id name Kestrun v.4.66 QB"}};
+    const std::vector<std::string> start = concat(BANNER, NO_FILE_LINES);
+    for (const Case &c : cases) {
+        RunResult r = run_program(KESTRUN_BINARY, "ownbook off", c.input, make_temp_dir());
+        EXPECT_EQ(r.status, 0);
+        std::vector<std::string> lines = split_lines(r.output);
+        ASSERT_GE(lines.size(), start.size()) << r.output;
+        EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + long(start.size())), start);
+        if (c.first_protocol_line) {
+            ASSERT_GT(lines.size(), start.size()) << r.output;
+            EXPECT_EQ(lines[start.size()], c.first_protocol_line);
+        } else {
+            EXPECT_EQ(lines.size(), start.size()) << r.output;
+        }
+    }
 }
 
 TEST(Startup, OutOfMemoryEndsWithStatusOne) {

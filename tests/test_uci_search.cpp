@@ -190,12 +190,14 @@ TEST(UciSearch, StartWithBitbasesPrintsOnlyInfoStrings) {
     RunResult r = run_program(KESTRUN_BINARY, "", "uci\nisready\nquit\n", dir);
     EXPECT_EQ(r.status, 0);
     std::vector<std::string> lines = split_lines(r.output);
+    // the identity follows the console's last line at once
     size_t at = 0;
-    while (at < lines.size() && lines[at].rfind("kestrun> ", 0) != 0) at++;
-    ASSERT_LT(at + 1, lines.size()) << r.output;
-    EXPECT_EQ(lines[at + 1], "id name Kestrun v.4.66 QB");
+    while (at < lines.size() && lines[at] != "id name Kestrun v.4.66 QB") at++;
+    ASSERT_LT(at, lines.size()) << r.output;
+    ASSERT_GT(at, 0u);
+    EXPECT_EQ(lines[at - 1], "Bitbases path: " + std::string(KESTRUN_BUILD_DIR) + "/egbb/");
     bool ready = false;
-    for (size_t i = at + 1; i < lines.size() && !ready; i++) {
+    for (size_t i = at; i < lines.size() && !ready; i++) {
         const std::string &l = lines[i];
         ready = l == "readyok";
         bool parsable = ready || l == "uciok" || l.rfind("id ", 0) == 0 || l.rfind("option name ", 0) == 0 ||

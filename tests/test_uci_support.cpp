@@ -35,9 +35,10 @@ std::string uci_handshake_lines() {
 }
 
 std::string uci_prelude() {
-    return "> uci\n"
-           "~~ kestrun> ?\n" +
-           uci_handshake_lines() + "< info string EgbbProbe not Loaded!\n";
+    // the console's lines come first; the identity starts the protocol
+    return "> uci\n<" + uci_handshake_lines() +
+           "< info string EgbbProbe not Loaded!\n"
+           "< info string Files in use: kestrun.ini none; books off; bitbases none\n";
 }
 
 bool read_until(EngineSession &s, const std::string &prefix, std::vector<std::string> &lines, int timeout_ms) {

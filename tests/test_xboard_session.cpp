@@ -1,5 +1,7 @@
 #include "test_xboard_session.h"
 
+#include "support.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <regex.h>
@@ -51,7 +53,7 @@ bool session_start(EngineSession &s, const std::string &args, const std::string 
     int in_pipe[2], out_pipe[2];
     if (pipe(in_pipe) != 0) return false;
     if (pipe(out_pipe) != 0) return false;
-    std::vector<std::string> words = split_words(args);
+    std::vector<std::string> words = split_words(engine_args(args));
     pid_t pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {

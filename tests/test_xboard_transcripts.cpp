@@ -30,8 +30,9 @@ const std::string FEATURES =
 
 // Start-up and handshake as xboard begins every session (no book, no bitbases).
 const std::string PRELUDE = "> xboard\n"
-                            "<< kestrun> feature done=0\n"
+                            "<< feature done=0\n"
                             "< EgbbProbe not Loaded!\n"
+                            "< # Files in use: kestrun.ini none; books off; bitbases none\n"
                             "> protover 2\n"
                             + FEATURES +
                             "< feature done=1\n";
