@@ -13,6 +13,7 @@
 #include "search/ordering.h"
 #include "search/quiesce.h"
 #include "search/search.h"
+#include "search/strength.h"
 #include "search/threads.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
@@ -395,13 +396,24 @@ Move root_search(const SearchLimits &limits) {
     // A search stopped before any root move was searched to the end leaves
     // no variation: nothing from an earlier search may stand in for one.
     pv[0][0] = no_move;
-    if (search_thread_count() > 1) {
-        copy_position(root_position);
-        root_move_count = root_moves;
-        start_helpers(helper_search);
+    // A weakened level plays its own shallow search, on the main thread only;
+    // an analysis, a hunt for a mate and a search of chosen moves always get
+    // the full engine.
+    const bool full_strength = search_mode == ANALYZE || limits.analysis || limits.search_moves_count > 0 ||
+                               limits.mate != NO_LIMIT;
+    const int elo = full_strength ? 0 : playing_elo();
+    Move result;
+    if (elo > 0) {
+        result = search_at_strength(elo);
+    } else {
+        if (search_thread_count() > 1) {
+            copy_position(root_position);
+            root_move_count = root_moves;
+            start_helpers(helper_search);
+        }
+        result = deepen(1, root_moves, true);
+        stop_helpers();
     }
-    Move result = deepen(1, root_moves, true);
-    stop_helpers();
     // A move to play must always come back, whatever stopped the search.
     if (search_mode == THINK && is_no_move(result)) result = first_legal;
     running_limits = nullptr;

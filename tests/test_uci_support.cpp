@@ -31,6 +31,10 @@ std::string uci_handshake_lines() {
            "< option name GaviotaTbPath type string default ./egbb/\n"
            "< option name MultiPV type spin default 1 min 1 max 64\n"
            "< option name UCI_AnalyseMode type check default false\n"
+           "< option name UCI_LimitStrength type check default false\n"
+           "< option name UCI_Elo type spin default 1350 min 1350 max 2000\n"
+           "< option name Skill Level type spin default 20 min 0 max 20\n"
+           "< option name Random Seed type spin default 0 min 0 max 2147483647\n"
            "< uciok\n";
 }
 

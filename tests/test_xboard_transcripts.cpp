@@ -26,7 +26,11 @@ const std::string FEATURES =
     "< feature option=\"BookFile -file \"\n"
     "< feature option=\"Rebel Book -check 1\"\n"
     "< feature option=\"GaviotaTbPath -path ./egbb/\"\n"
-    "< feature option=\"MultiPV -spin 1 1 64\"\n";
+    "< feature option=\"MultiPV -spin 1 1 64\"\n"
+    "< feature option=\"UCI_LimitStrength -check 0\"\n"
+    "< feature option=\"UCI_Elo -spin 1350 1350 2000\"\n"
+    "< feature option=\"Skill Level -spin 20 0 20\"\n"
+    "< feature option=\"Random Seed -spin 0 0 2147483647\"\n";
 
 // Start-up and handshake as xboard begins every session (no book, no bitbases).
 const std::string PRELUDE = "> xboard\n"
@@ -63,6 +67,7 @@ TEST(XboardTranscript, PonderingStopsForTheOpponentsMove) { expect_transcript("p
 TEST(XboardTranscript, ThinkingHearsTheGui) { expect_transcript("thinking_input.txt"); }
 TEST(XboardTranscript, CommandsBeforeTheFirstNewFindTheStartPosition) { expect_transcript("before_new.txt"); }
 TEST(XboardTranscript, OptionsMemoryAndTablesFolder) { expect_transcript("options.txt"); }
+TEST(XboardTranscript, StrengthLevels) { expect_transcript("levels.txt"); }
 
 // Analysis before any new analyses the start position: White's moves.
 TEST(XboardTranscript, AnalysisBeforeTheFirstNew) {

@@ -1,0 +1,226 @@
+#include "search/strength.h"
+
+#include <cmath>
+#include <cstring>
+#include <ctime>
+
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "search/ordering.h"
+#include "search/root.h"
+#include "search/search.h"
+#include "search/timecontrol.h"
+#include "search/tt.h"
+
+int limit_strength;
+int strength_elo = ELO_MIN;
+int skill_level = SKILL_MAX;
+int strength_seed;
+
+int elo_of_skill(int level) {
+    if (level < 0) level = 0;
+    if (level >= SKILL_MAX) level = SKILL_MAX - 1;
+    return ELO_MIN + level * (ELO_MAX - ELO_MIN) / (SKILL_MAX - 1);
+}
+
+int playing_elo() {
+    if (limit_strength) return strength_elo < ELO_MIN ? ELO_MIN : strength_elo > ELO_MAX ? ELO_MAX : strength_elo;
+    if (skill_level < SKILL_MAX) return elo_of_skill(skill_level);
+    return 0;
+}
+
+// Measured levels; the ones between are interpolated: the depth and the
+// spread linearly, the nodes on a logarithmic scale.
+struct LevelAnchor {
+    int elo;
+    int depth;
+    int64_t nodes;
+    int spread;
+};
+static const LevelAnchor ANCHORS[] = {
+    {1350, 3, 20000, 65},
+    {1400, 4, 50000, 60},
+    {1700, 6, 300000, 25},
+    {1950, 10, 3000000, 8},
+    {2000, MAX_ITERATION, 10000000, 4},
+};
+constexpr int ANCHOR_COUNT = int(sizeof ANCHORS / sizeof ANCHORS[0]);
+
+StrengthLevel level_for_elo(int elo) {
+    if (elo <= ANCHORS[0].elo) return {ANCHORS[0].depth, ANCHORS[0].nodes, ANCHORS[0].spread};
+    for (int i = 1; i < ANCHOR_COUNT; i++) {
+        const LevelAnchor &lo = ANCHORS[i - 1], &hi = ANCHORS[i];
+        if (elo > hi.elo) continue;
+        const double f = double(elo - lo.elo) / double(hi.elo - lo.elo);
+        const int depth = int(std::lround(lo.depth + f * (hi.depth - lo.depth)));
+        const int64_t nodes = int64_t(std::llround(std::exp(std::log(double(lo.nodes)) +
+                                                            f * (std::log(double(hi.nodes)) - std::log(double(lo.nodes))))));
+        const int spread = int(std::lround(lo.spread + f * (hi.spread - lo.spread)));
+        return {depth, nodes, spread};
+    }
+    const LevelAnchor &top = ANCHORS[ANCHOR_COUNT - 1];
+    return {top.depth, top.nodes, top.spread};
+}
+
+// A move this many spreads below the best has a weight under 1 in 50: it is
+// never played, and the search need not score it exactly.
+constexpr int SPREADS_CONSIDERED = 4;
+
+int choose_scored_move(const int *scores, int count, int spread, uint64_t r) {
+    int best = 0;
+    for (int i = 1; i < count; i++)
+        if (scores[i] > scores[best]) best = i;
+    // A mate in hand is never let go, and a level with no spread plays its best.
+    if (scores[best] >= MATE_BOUND || spread <= 0) return best;
+    double weight[MAX_MOVES], total = 0;
+    for (int i = 0; i < count; i++) {
+        const int loss = scores[best] - scores[i];
+        weight[i] = loss > SPREADS_CONSIDERED * spread ? 0 : std::exp(-double(loss) / spread);
+        total += weight[i];
+    }
+    // 53 bits of r as a fraction of the whole weight
+    double x = double(r >> 11) / 9007199254740992.0 * total;
+    for (int i = 0; i < count; i++) {
+        if (weight[i] <= 0) continue;
+        if (x < weight[i]) return i;
+        x -= weight[i];
+    }
+    return best;
+}
+
+static uint64_t mix(uint64_t x) {
+    x += 0x9e3779b97f4a7c15ULL;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
+}
+
+// The random number of one decision: the same seed in the same position of
+// the same game length gives the same number, so a fixed seed repeats its
+// choices, and seed 0 takes one from the clock, once per run.
+static uint64_t decision_random() {
+    static uint64_t run_seed = 0;
+    uint64_t seed = uint64_t(strength_seed);
+    if (seed == 0) {
+        if (run_seed == 0) run_seed = mix(uint64_t(std::time(nullptr)) ^ uint64_t(read_clock_ms())) | 1;
+        seed = run_seed;
+    }
+    return mix(mix(seed) ^ hash_key ^ (uint64_t(history_count) << 48));
+}
+
+// The variation in row 0 of the principal variation as the best line.
+static void line_of_row_zero(RootLine &line, int iteration, int score) {
+    line.depth = iteration;
+    line.score = score;
+    line.bound = HASH_EXACT;
+    line.length = pv_length[0];
+    memcpy(line.pv, pv[0], sizeof line.pv);
+}
+
+struct RootMove {
+    Move move;
+    int score;   // of the last pass that searched it; -MATE_SCORE for one found no better than the floor
+};
+
+// Puts the best-scored root moves first, keeping the order of equal ones.
+static void sort_by_score(RootMove *moves, int count) {
+    for (int i = 1; i < count; i++) {
+        const RootMove m = moves[i];
+        int j = i;
+        while (j > 0 && moves[j - 1].score < m.score) {
+            moves[j] = moves[j - 1];
+            j--;
+        }
+        moves[j] = m;
+    }
+}
+
+Move search_at_strength(int elo) {
+    const StrengthLevel level = level_for_elo(elo);
+    RootMove moves[MAX_MOVES];
+    int count = 0;
+    {
+        Move list[MAX_MOVES];
+        const int generated = generate_moves(list);
+        boost_moves(generated, list, no_move);
+        for (int i = 0; i < generated; i++) {
+            pick_move(i, generated, list);
+            if (!make_move(list[i])) continue;
+            unmake_move();
+            moves[count++] = {list[i], -MATE_SCORE};
+        }
+    }
+    // The clock is watched from the first pass on: a weak level never thinks
+    // longer than the full engine would, and usually far less.
+    time_checks_on = 1;
+    follow_pv = 0;
+    if (poll_interval > 1024) poll_interval = 1024;
+    const bool in_check = side_in_check();
+    const int last_iteration = level.depth < max_depth ? level.depth : max_depth;
+
+    int scores[MAX_MOVES];
+    int scored = 0;   // moves of the last complete pass, in the order of `moves`
+    Move best_line_move = moves[0].move;
+    for (int iteration = 1; iteration <= (last_iteration < 1 ? 1 : last_iteration); iteration++) {
+        if (iteration > 1 && (node_count >= level.nodes || elapsed_ms() > half_budget)) break;
+        iteration_depth = iteration;
+        pv_length[0] = 0;
+        const int depth = ONE_PLY * iteration;
+        int best = -MATE_SCORE;
+        RootMove pass[MAX_MOVES];
+        int done = 0;
+        bool complete = true;
+        for (int i = 0; i < count; i++) {
+            // below this a move is not worth an exact score
+            int floor = best - SPREADS_CONSIDERED * level.spread - 1;
+            if (floor < -MATE_SCORE) floor = -MATE_SCORE;
+            const Move m = moves[i].move;
+            make_move(m);
+            node_count++;
+            const bool gives_check = side_in_check();
+            int s = search_made_move(m, floor, MATE_SCORE, depth, in_check ? ONE_PLY : 0, 1, gives_check, false);
+            unmake_move();
+            if (stop_request || (iteration > 1 && node_count >= 2 * level.nodes)) {
+                complete = false;
+                break;
+            }
+            if (s <= floor) s = -MATE_SCORE;
+            pass[done++] = {m, s};
+            if (s > best) {
+                best = s;
+                update_pv(m);
+            }
+        }
+        if (!complete && iteration > 1) break;
+        for (int i = 0; i < done; i++) moves[i] = pass[i];
+        scored = done;
+        sort_by_score(moves, scored);
+        best_line_move = moves[0].move;
+        iteration_score[iteration] = best;
+        if (pv_length[0] >= 1) {
+            line_of_row_zero(root_lines[0], iteration, best);
+            root_line_count = 1;
+            search_report->line_found(1, root_lines[0]);
+        }
+        if (!complete || stop_request) break;
+    }
+    while (ply > 0) unmake_move();
+    if (scored == 0) return best_line_move;
+
+    for (int i = 0; i < scored; i++) scores[i] = moves[i].score;
+    const Move chosen = moves[choose_scored_move(scores, scored, level.spread, decision_random())].move;
+    if (root_line_count == 0 || !same_squares(chosen, pv[0][0]) || chosen.type != pv[0][0].type) {
+        // another move than the best: its line is that move alone
+        pv[0][0] = chosen;
+        pv_length[0] = 1;
+        RootLine &line = root_lines[0];
+        line.depth = iteration_depth;
+        line.bound = HASH_EXACT;
+        line.length = 1;
+        line.pv[0] = chosen;
+        for (int i = 0; i < scored; i++)
+            if (same_squares(moves[i].move, chosen) && moves[i].move.type == chosen.type) line.score = moves[i].score;
+        root_line_count = 1;
+    }
+    return chosen;
+}
