@@ -23,6 +23,20 @@ constexpr int BAD_CAPTURE_MARGIN = 50;
 // does every remaining legality test.
 int generate_moves(Move *list);
 
+// The same moves in the same order, every score 0: for counting them (perft).
+int generate_unscored_moves(Move *list);
+
+// Ordering scores of the captures the quiescence search tries.
+constexpr int CAPTURE_BASE = 3000000;        // plus 100 x victim code minus attacker code
+constexpr int QUEENING_SCORE = 3000050;      // a pawn reaching the last rank, by push or capture
+constexpr int LOSING_CAPTURE = -1;           // flagged by is_bad_capture: generated, never searched
+constexpr int EN_PASSANT_SCORE = 0;
+
+// Writes the captures, queen promotions and en-passant captures of the side to
+// move, with the scores above, in the order of generate_moves' men and lines;
+// returns how many.
+int generate_captures(Move *list);
+
 // Writes the move with its ordering score at list[count] and increments count.
 void add_move(int from, int to, int type, Move *list, int &count);
 

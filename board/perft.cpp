@@ -24,7 +24,7 @@ constexpr int MS_PER_SECOND = 1000;
 uint64_t perft(int depth) {
     if (depth <= 0) return 1;
     Move list[MAX_MOVES];
-    const int count = generate_moves(list);
+    const int count = generate_unscored_moves(list);
     uint64_t total = 0;
     if (depth == 1) {
         // the leaves: every legal move counts one

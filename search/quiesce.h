@@ -1,6 +1,7 @@
 // Quiescence search: captures and queen promotions until the position is quiet.
 #pragma once
 
+#include "board/movegen.h"
 #include "board/position.h"
 
 // Both sides' piece and pawn material, the measure of the game phase.
@@ -10,7 +11,3 @@ inline int both_sides_material() {
 
 // Fail-hard alpha-beta over captures with a stand-pat score; never looks at check.
 int quiesce(int alpha, int beta);
-
-// Writes the captures, queen promotions and en-passant captures of the side to
-// move, with the quiescence ordering scores; returns how many.
-int generate_captures(Move *list);
