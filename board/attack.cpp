@@ -128,7 +128,11 @@ int is_attacked(int sq, int defender) {
 uint64_t pinned_men(int sq, int defender) {
     const int enemy = 1 - defender;
     uint64_t pinned = 0;
-    for (int d = 0; d < RAYS; d++) {
+    // only the lines the enemy has sliders for
+    const int queens = enemy == WHITE ? white_queens : black_queens;
+    const bool straight = queens + (enemy == WHITE ? white_rooks : black_rooks) > 0;
+    const bool diagonal = queens + (enemy == WHITE ? white_bishops : black_bishops) > 0;
+    for (int d = straight ? 0 : FIRST_DIAGONAL; d < (diagonal ? RAYS : FIRST_DIAGONAL); d++) {
         const bool *far = d < FIRST_DIAGONAL ? ORTHO_FAR : DIAG_FAR;
         const int8_t *path = TABLES.ray[sq][d];
         int shield = -1;   // the first man on the ray, when it is the defender's

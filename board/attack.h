@@ -9,7 +9,8 @@ int is_attacked(int sq, int defender);
 
 // The defender's men that stand alone between `sq` and an enemy rook, bishop
 // or queen on the same line, as a set of squares (bit n = square n): a man
-// that leaves the line would expose the square.
+// that leaves the line would expose the square. Lines of a kind the enemy has
+// no slider for (by its piece counts, which must match the board) are skipped.
 uint64_t pinned_men(int sq, int defender);
 
 // The direction (0..7) of the line from `from` that passes `to`, or -1 when
