@@ -34,6 +34,10 @@ inline uint32_t table_entries(int megabytes, size_t entry_size) {
     return uint32_t(megabytes) * BYTES_PER_MEGABYTE / uint32_t(entry_size);
 }
 
+// Asks the processor to fetch the position's entry of the calling thread's
+// table now, so that an evaluation soon after finds it in the cache.
+inline void ecache_prefetch(uint64_t key) { __builtin_prefetch(&eval_cache[key % ecache_entries]); }
+
 // These run on the main thread between searches. The main thread's table is
 // number 0 and a helper's is its thread index.
 

@@ -308,6 +308,7 @@ int search(int alpha, int beta, int depth, int allow_null) {
         pick_move(i, count, list);
         const Move m = list[i];
         if (!make_move(m)) continue;
+        tt_prefetch();
         legal++;
         node_count++;
         const bool gives_check = side_in_check();

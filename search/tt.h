@@ -35,6 +35,10 @@ extern thread_local int null_depth;   // each thread's own, within one search
 // The checksum an entry with these fields carries; 0 for all fields 0.
 uint32_t hash_entry_check(uint64_t key, int flag, int depth, int score, const Move &move);
 
+// Asks the processor to fetch the position's entry now, so that a probe soon
+// after finds it in the cache.
+inline void tt_prefetch() { __builtin_prefetch(&hash_table[hash_key % hash_entries]); }
+
 void tt_store(int flag, int depth, int score, Move move);
 
 // The table's life, between searches: an empty table of that many megabytes
