@@ -72,30 +72,44 @@ CastleRook castle_rook(int destination, bool chess960) {
 // depth, since all moves tried at one node ask about the same position. An
 // entry belongs to the position whose key it carries, so one left by another
 // line of the tree (or by another game) is never taken for the current one.
+// The pins are looked for only when a man on a line with the king moves: no
+// other man can be pinned, and many nodes try none of those.
 struct KingSafety {
     uint64_t key;
     uint64_t pinned;
     bool in_check;
+    bool pins_known;
 };
 
 // Each thread's own, per history record: found again whenever the key differs.
 thread_local KingSafety safety[GAME_HISTORY_SIZE];
 
-inline const KingSafety &king_safety(int s) {
+inline KingSafety &king_safety(int s) {
     KingSafety &k = safety[history_count];
     if (k.key != hash_key) {
-        const int king = king_square(s);
         k.key = hash_key;
-        k.in_check = is_attacked(king, s) != 0;
-        k.pinned = pinned_men(king, s);
+        k.in_check = is_attacked(king_square(s), s) != 0;
+        k.pins_known = false;
     }
 #ifdef KESTRUN_CHECKS
-    if (k.in_check != (is_attacked(king_square(s), s) != 0) || k.pinned != pinned_men(king_square(s), s)) {
+    if (k.in_check != (is_attacked(king_square(s), s) != 0) ||
+        (k.pins_known && k.pinned != pinned_men(king_square(s), s))) {
         fprintf(stderr, "remembered king safety is wrong\n");
         abort();
     }
 #endif
     return k;
+}
+
+// Whether the man on from is pinned to the side's king (not in check).
+inline bool is_pinned(KingSafety &k, int s, int from) {
+    if (!k.pins_known) {
+        const int king = king_square(s);
+        if (line_direction(king, from) < 0) return false;
+        k.pinned = pinned_men(king, s);
+        k.pins_known = true;
+    }
+    return (k.pinned >> from) & 1;
 }
 
 inline bool side_in_check(int s) { return king_safety(s).in_check; }
@@ -292,8 +306,8 @@ int make_move(Move m) {
     // only by leaving the line it shields; en passant empties a second square.
     KingTest test = FULL_TEST;
     if (mover != KING && type != MOVE_EP) {
-        const KingSafety &k = king_safety(s);
-        if (!k.in_check) test = (k.pinned >> from) & 1 ? PIN_TEST : NO_TEST;
+        KingSafety &k = king_safety(s);
+        if (!k.in_check) test = is_pinned(k, s, from) ? PIN_TEST : NO_TEST;
     }
 
     write_record(m, captured);
