@@ -13,6 +13,8 @@
 #   --keep           keep the two build trees (their folder is printed)
 # Exit status 1 when some node count differs. The machine's load moves the
 # times: compare the ratios of one run, never figures of two.
+# the benchmark functions are called through compare, by name
+# shellcheck disable=SC2317
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 runs=5
@@ -115,7 +117,10 @@ compare() {   # name function
         [ -z "$old_nodes" ] && old_nodes=$o_nodes
         [ -z "$new_nodes" ] && new_nodes=$n_nodes
         # every run of one binary must count the same too
-        [ "$o_nodes" = "$old_nodes" ] && [ "$n_nodes" = "$new_nodes" ] || { old_nodes="varies"; new_nodes="varies"; }
+        if [ "$o_nodes" != "$old_nodes" ] || [ "$n_nodes" != "$new_nodes" ]; then
+            old_nodes="varies"
+            new_nodes="varies"
+        fi
     done
     o=$(printf '%s\n' "${old_times[@]}" | median)
     n=$(printf '%s\n' "${new_times[@]}" | median)
