@@ -33,10 +33,9 @@
 #
 # Exit status: 0 when Kestrun made no fault, 1 when it did, 2 when the match
 # could not be run.
-#
+set -uo pipefail
 # No set -e: the judging below counts what went wrong instead of stopping at
 # it. A set-up step that fails ends the script at once with status 2 (fail).
-set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd) || exit 2
 fail() { echo "match.sh: $*" >&2; exit 2; }
 
@@ -81,8 +80,8 @@ while (($#)); do
     --seed) seed=$2; shift 2 ;;
     --fens) fens=$2; shift 2 ;;
     --judge) judge_only=$2; shift 2 ;;
-    -h|--help) usage ;;
-    *) echo "match.sh: unknown option $1" >&2; usage ;;
+    -h|--help) usage; exit 0 ;;
+    *) echo "match.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
   esac
 done
 if [[ -n "$judge_only" ]]; then
@@ -338,6 +337,7 @@ note "Kestrun faults: $faults"
 return 0
 }
 
-usage() { sed -n '2,30p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+# The help is the comment block at the top of this file, all of it.
+usage() { awk 'NR > 1 { if (!/^#/) exit; sub(/^# ?/, ""); print }' "$0"; }
 
 main "$@"; exit $?   # one line: bash has read the exit before main runs

@@ -15,6 +15,7 @@
 #     --parallel P   games side by side in each leg (default 4)
 #     --tc, --inc    clock of every game (default 0:10 and 0.1, as match.sh)
 #     --out DIR      where each leg keeps its games and logs (default: a new temp dir)
+#     --seed N       choice of openings and positions, each leg its own from N (default: from the clock)
 #
 # Legs, by share of the games. Under xboard: fairymax from book 10%, phalanx
 # pondering 8%, sjaakii Chess960 7%, stockfish (polyglot) Chess960 3%, sjeng
@@ -44,7 +45,7 @@ while (($#)); do
     --out) out=$2; shift 2 ;;
     --seed) seed=$2; shift 2 ;;
     --legs) only=",$2,"; shift 2 ;;
-    -h|--help) sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) awk 'NR > 1 { if (!/^#/) exit; sub(/^# ?/, ""); print }' "$0"; exit 0 ;;   # the comment block at the top, all of it
     *) echo "soak.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
