@@ -4,7 +4,6 @@
 #include "board/movegen.h"
 #include "eval/evaluate.h"
 #include "search/ordering.h"
-#include "search/search.h"
 #include "search/timecontrol.h"
 
 constexpr int DELTA_SAFETY = 200;            // what a capture may gain beyond the victim's value

@@ -62,8 +62,6 @@ constexpr int FIFTY_MOVE_PLIES = 100;
 // no addition to them or to a move's score can overflow.
 constexpr int HISTORY_CEILING = 1 << 30;
 
-thread_local int sel_depth;
-
 // make_move remembers the answer for the position and needs it for every move
 // it plays from there, so asking through it costs the attack test only once.
 int side_in_check() { return king_in_check(); }

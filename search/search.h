@@ -6,10 +6,6 @@
 
 constexpr int ONE_PLY = 8;   // depths count eighths of a ply
 
-// The deepest ply a node of this thread's search reached: each thread's own,
-// for one search (reset when the thread starts it).
-extern thread_local int sel_depth;
-
 // Depth in eighths of a ply. allow_null is 0 right below a null move.
 int search(int alpha, int beta, int depth, int allow_null);
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "eval/cache.h"
-#include "search/timecontrol.h"
 
+thread_local int64_t node_count;
 thread_local int thread_index = MAIN_THREAD;
 
 namespace {
@@ -114,9 +114,9 @@ void stop_helpers() {
     helpers_idle.wait(lock, [] { return busy_helpers == 0; });
 }
 
-void helper_poll() {
+bool helper_poll() {
     helper_nodes[thread_index].store(node_count, std::memory_order_relaxed);
-    if (search_ending.load(std::memory_order_relaxed)) stop_request = 1;
+    return search_ending.load(std::memory_order_relaxed) != 0;
 }
 
 int64_t total_node_count() {

@@ -10,6 +10,10 @@
 constexpr int MAX_THREADS = 64;
 constexpr int MAIN_THREAD = 0;
 
+// The moves this thread made in its search: each thread's own, for one
+// search (zeroed when the thread starts it); total_node_count adds them up.
+extern thread_local int64_t node_count;
+
 extern thread_local int thread_index;   // MAIN_THREAD, or 1, 2, ... for the helpers: for the thread's life
 
 // Threads that search, the main one included.
@@ -30,9 +34,9 @@ void start_helpers(void (*work)());
 // Tells the helpers to stop and waits until each has returned from its work.
 void stop_helpers();
 
-// A helper's polling point: publishes its node count and sets its
-// stop_request once the main thread has ended the search.
-void helper_poll();
+// A helper's polling point: publishes its node count; true once the main
+// thread has ended the search.
+bool helper_poll();
 
 // The main thread's node_count plus the counts the helpers have published.
 int64_t total_node_count();

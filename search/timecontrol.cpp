@@ -13,8 +13,8 @@ int time_percentage = 70;
 int search_mode;                        // THINK, PONDER or ANALYZE: why the running search runs
 thread_local int stop_request;          // 1 makes a running search unwind
 
-thread_local int64_t node_count;                       // moves made in this search
 int64_t node_limit;                                    // the search stops once all threads made this many; 0 for none
+thread_local int sel_depth;
 thread_local int poll_interval = 65536;                // a power of two: check_interrupt runs at its multiples of node_count
 thread_local int iteration_depth = 1;                  // iteration being searched
 thread_local int iteration_score[MAX_ITERATION + 2];   // best score of the last pass of each iteration
@@ -208,7 +208,7 @@ int mate_limit_reached(int score) {
 void check_interrupt(int alpha) {
     // Only the main thread watches the clock and the input; a helper stops when it does.
     if (thread_index != MAIN_THREAD) {
-        helper_poll();
+        if (helper_poll()) stop_request = 1;
         return;
     }
     if (node_limit > 0 && total_node_count() >= node_limit) {

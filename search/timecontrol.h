@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "search/limits.h"
+#include "search/threads.h"
 
 constexpr int MAX_ITERATION = 64;   // the deepest iteration any limit allows
 constexpr int UNLIMITED_TIME_MS = 33554432;
@@ -19,11 +20,12 @@ extern int time_percentage;
 extern int search_mode;
 extern thread_local int stop_request;   // each thread's own, cleared when it starts a search
 
-// counters of the running search; the thread_local ones are each thread's
-// own, for one search (set when the thread starts it)
-extern thread_local int64_t node_count;
+// counters of the running search (node_count is the thread pool's, in
+// search/threads.h); the thread_local ones are each thread's own, for one
+// search (set when the thread starts it)
 extern int64_t node_limit;   // a search stops at the first poll that finds this many nodes, counted over all
                              // threads (0: no limit), from the first iteration on
+extern thread_local int sel_depth;   // the deepest ply a node of this thread's search reached
 extern thread_local int poll_interval;
 extern thread_local int iteration_depth;
 extern thread_local int iteration_score[MAX_ITERATION + 2];
