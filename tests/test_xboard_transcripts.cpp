@@ -2,6 +2,8 @@
 // thinking lines matched by their form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -76,6 +78,28 @@ TEST(XboardTranscript, AnalysisBeforeTheFirstNew) {
                                    "> exit\n> ping 1\n< pong 1\n> quit\n";
     std::string failure = run_transcript(script);
     EXPECT_TRUE(failure.empty()) << failure;
+}
+
+// nps 1 with st 5000, as a client sends for a node limit: the engine's clock
+// runs on nodes, so it searches about 5,000 nodes, not 5,000 seconds (the
+// first poll past the limit stops it, and polls come every 1024 nodes).
+TEST(XboardTranscript, NpsRunsTheClockOnNodes) {
+    RunResult r = run_program(KESTRUN_BINARY, "ownbook off", "xboard\nprotover 2\nnew\nnps 1\nst 5000\ngo\n",
+                              make_temp_dir());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.output.find(" nps=1"), std::string::npos) << r.output;
+    long long most_nodes = 0;
+    bool moved = false;
+    for (const std::string &line : split_lines(r.output)) {
+        int depth, score, centiseconds;
+        long long nodes;
+        if (sscanf(line.c_str(), "%d %d %d %lld", &depth, &score, &centiseconds, &nodes) == 4 && depth > 0)
+            most_nodes = std::max(most_nodes, nodes);
+        if (line.rfind("move ", 0) == 0) moved = true;
+    }
+    EXPECT_TRUE(moved) << r.output;
+    EXPECT_GT(most_nodes, 1000) << r.output;
+    EXPECT_LE(most_nodes, 5000 + 1024 + 64) << r.output;
 }
 
 TEST(XboardTranscript, QuitAndEndOfInputLeaveWithStatusZero) {
