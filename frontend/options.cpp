@@ -25,6 +25,7 @@
 
 int move_overhead_ms = DEFAULT_MOVE_OVERHEAD_MS;
 int memory_limit_mb;
+int multi_pv = 1;
 
 namespace {
 

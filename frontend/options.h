@@ -52,6 +52,9 @@ bool apply_option(const EngineOption &option, const char *value, unsigned protoc
 // A word from the GUI, cut short for repeating it in a message.
 const char *echo_word(const char *word);
 
+// MultiPV: the lines the GUI wants its searches to find and show.
+extern int multi_pv;
+
 // Milliseconds kept off every clock for the delays of the link to the GUI.
 extern int move_overhead_ms;
 constexpr int DEFAULT_MOVE_OVERHEAD_MS = 10;

@@ -521,6 +521,7 @@ void read_go_limits(char **words, int count, SearchLimits &go) {
     go.infinite = infinite;
     go.overhead_ms = move_overhead_ms;
     go.analysis = analysis_mode;
+    go.multi_pv = multi_pv;
     go.keep_clock_reserve = true;
     go.mode = go_mode(go, ponder);
 }

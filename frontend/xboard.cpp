@@ -106,6 +106,7 @@ SearchLimits search_limits(int mode) {
     }
     limits.node_rate = nodes_per_second;
     limits.overhead_ms = move_overhead_ms;
+    limits.multi_pv = multi_pv;
     return limits;
 }
 
@@ -243,6 +244,7 @@ void analyse() {
     limits = SearchLimits();
     limits.mode = ANALYZE;
     limits.infinite = true;
+    limits.multi_pv = multi_pv;
     // with every move excluded there is nothing to analyse until one is included again
     if (!restrict_root_moves(limits)) {
         analysis_pending = false;

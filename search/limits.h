@@ -32,6 +32,7 @@ struct SearchLimits {
     int overhead_ms = 0;           // the link's delays, taken off every clock and move time
 
     bool analysis = false;   // the interface analyses: never an answer from the book
+    int multi_pv = 1;        // lines to find and report: the best move, or the best few (search/root.h)
 
     int node_rate = 0;   // when above 0 the search's clock runs on nodes: this many count as one second
 

@@ -21,7 +21,6 @@
 // the limits of the running search, while root_search runs
 static const SearchLimits *running_limits;
 
-int multi_pv = 1;
 RootLine root_lines[MAX_MULTI_PV];
 int root_line_count;
 
@@ -260,7 +259,8 @@ static Move deepen(int first_iteration, int root_moves, bool main_thread) {
     RootLine *lines = main_thread ? root_lines : helper_lines;
     int &line_count = main_thread ? root_line_count : helper_line_count;
     line_count = 0;
-    int wanted = multi_pv < 1 ? 1 : multi_pv > MAX_MULTI_PV ? MAX_MULTI_PV : multi_pv;
+    const int asked = running_limits->multi_pv;
+    int wanted = asked < 1 ? 1 : asked > MAX_MULTI_PV ? MAX_MULTI_PV : asked;
     if (wanted > root_moves) wanted = root_moves;
     Move result = no_move;
     const int last_iteration = max_depth < MAX_ITERATION ? max_depth : MAX_ITERATION;

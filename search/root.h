@@ -16,11 +16,11 @@ Move root_search(const SearchLimits &limits);
 // too.
 void set_up_search(const SearchLimits &limits);
 
-// Lines the root search finds and reports: the best move, or with k lines the
-// k best moves, each with its own variation. A root with fewer moves to
-// search than k gives one line per move.
+// Lines the root search finds and reports (SearchLimits::multi_pv, brought
+// into 1 .. MAX_MULTI_PV): the best move, or with k lines the k best moves,
+// each with its own variation. A root with fewer moves to search than k
+// gives one line per move.
 constexpr int MAX_MULTI_PV = 64;
-extern int multi_pv;   // 1 .. MAX_MULTI_PV
 
 // One line of the root: its variation (the whole row as the pass left it, so
 // that the next iteration can follow it), the score of its first move and
