@@ -13,8 +13,7 @@
 #   --keep           keep the two build trees (their folder is printed)
 # Exit status 1 when some node count differs. The machine's load moves the
 # times: compare the ratios of one run, never figures of two.
-# the benchmark functions are called through compare, by name
-# shellcheck disable=SC2317
+# shellcheck disable=SC2317 # the benchmark functions are called through compare, by name
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 runs=5
@@ -27,7 +26,7 @@ while [ $# -gt 0 ]; do
     --runs) runs=${2:-}; shift; positive "$runs" || usage ;;
     --bench-depth) bench_depth=${2:-}; shift; positive "$bench_depth" || usage ;;
     --keep) keep=1 ;;
-    -h | --help) sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) awk 'NR > 1 { if (!/^#/) exit; if (/^# shellcheck /) next; sub(/^# ?/, ""); print }' "$0"; exit 0 ;;   # the comment block at the top
     -*) usage ;;
     *) break ;;
     esac

@@ -12,7 +12,7 @@ mapfile -t scripts < <(find scripts data tests -name '*.sh' -type f | sort)
 scripts+=(test.sh run.sh .ci/run)
 shellcheck "${scripts[@]}"
 echo "shellcheck: ${#scripts[@]} scripts, nothing found"
-mapfile -t with_help < <(grep -l '^ *-h|--help)' scripts/*.sh | grep -v check-scripts.sh)
+mapfile -t with_help < <(grep -l '^ *-h *| *--help)' scripts/*.sh | grep -v check-scripts.sh)
 for script in "${with_help[@]}"; do
   help=$("$script" --help) || { echo "$script --help: exit status $?" >&2; exit 1; }
   grep -q '^Exit status' <<<"$help" || { echo "$script --help: no exit status" >&2; exit 1; }

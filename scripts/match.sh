@@ -338,6 +338,6 @@ return 0
 }
 
 # The help is the comment block at the top of this file, all of it.
-usage() { awk 'NR > 1 { if (!/^#/) exit; sub(/^# ?/, ""); print }' "$0"; }
+usage() { awk 'NR > 1 { if (!/^#/) exit; if (/^# shellcheck /) next; sub(/^# ?/, ""); print }' "$0"; }
 
 main "$@"; exit $?   # one line: bash has read the exit before main runs

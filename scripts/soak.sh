@@ -45,7 +45,7 @@ while (($#)); do
     --out) out=$2; shift 2 ;;
     --seed) seed=$2; shift 2 ;;
     --legs) only=",$2,"; shift 2 ;;
-    -h|--help) awk 'NR > 1 { if (!/^#/) exit; sub(/^# ?/, ""); print }' "$0"; exit 0 ;;   # the comment block at the top, all of it
+    -h|--help) awk 'NR > 1 { if (!/^#/) exit; if (/^# shellcheck /) next; sub(/^# ?/, ""); print }' "$0"; exit 0 ;;   # the comment block at the top, all of it
     *) echo "soak.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
