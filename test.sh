@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Builds Kestrun twice (optimised, and with AddressSanitizer + UBSan) and runs
 # every test in both builds, then the multi-thread tests under ThreadSanitizer
-# (any report fails them). Exits non-zero when any test fails.
+# (any report fails them). Exits non-zero when any test fails, and when a test
+# finds a package it needs missing (the packages are installed first).
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 "$top/scripts/install-deps.sh"
+# every package a test needs is installed now: a test that would skip for want of one fails
+export KESTRUN_NO_PACKAGE_SKIPS=1
 status=0
 for kind in release sanitize; do
   dir=$("$top/scripts/build.sh" "$kind")

@@ -245,3 +245,8 @@ bool tables_are_zero_for_test() {
         if (!all_zero(t, PAWN_TABLE_BYTES)) return false;
     return true;
 }
+
+bool package_skips_fail() {
+    const char *value = getenv("KESTRUN_NO_PACKAGE_SKIPS");
+    return value && strcmp(value, "1") == 0;
+}

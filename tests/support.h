@@ -73,13 +73,25 @@ std::string read_file(const std::string &path);
 
 std::vector<std::string> split_lines(const std::string &text);
 
+// A test that needs an installed package skips when the package is missing,
+// except where every package is sure to be there: ./test.sh installs them
+// all and sets KESTRUN_NO_PACKAGE_SKIPS=1, and such a skip is a failure then.
+// Macros, because the skip must return from the test body (or SetUp) itself.
+bool package_skips_fail();
+#define SKIP_WITHOUT_PACKAGE(message)                                                                      \
+    do {                                                                                                   \
+        if (package_skips_fail())                                                                          \
+            GTEST_FAIL() << message << " (KESTRUN_NO_PACKAGE_SKIPS is set: every package must be installed)"; \
+        GTEST_SKIP() << message;                                                                           \
+    } while (0)
+
 // Skips a test that needs the bitbase library over the Gaviota tables when the
-// build left it out (the Gaviota library was missing). A macro, because the
-// skip must return from the test body itself.
+// build left it out (the Gaviota library was missing).
 #ifdef KESTRUN_BITBASE_LIBRARY
 #define SKIP_WITHOUT_BITBASE_LIBRARY() static_cast<void>(0)
 #else
-#define SKIP_WITHOUT_BITBASE_LIBRARY() GTEST_SKIP() << "the bitbase library was not built (no Gaviota library)"
+#define SKIP_WITHOUT_BITBASE_LIBRARY() \
+    SKIP_WITHOUT_PACKAGE("the bitbase library was not built (no Gaviota library, package libgaviotatb-dev)")
 #endif
 
 // Fill the transposition table and every thread's evaluation cache with

@@ -109,7 +109,7 @@ TEST(BitbaseLoader, DamagedLibraryFileIsRefusedBeforeLoading) {
 // The engine itself plays on without bitbases when the real library is cut short.
 TEST(BitbaseLoader, EngineSurvivesALibraryCutShort) {
     const std::string whole = read_file(std::string(KESTRUN_BUILD_DIR) + "/egbb/egbbso.so");
-    if (whole.size() <= 4096) GTEST_SKIP() << "the bitbase library was not built";
+    if (whole.size() <= 4096) SKIP_WITHOUT_PACKAGE("the bitbase library was not built (no Gaviota library)");
     std::string dir = make_temp_dir();
     ASSERT_EQ(system(("mkdir '" + dir + "/egbb'").c_str()), 0);
     write_file(dir + "/egbb/egbbso.so", whole.substr(0, 4096));

@@ -1,6 +1,7 @@
 // The search with the bitbases: wins, losses and draws that the tables know
 // show in the thinking line as the tables' scores, and the search plays
 // towards the mate.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -23,11 +24,11 @@ namespace {
 const std::string LIBRARY_DIR = std::string(KESTRUN_BUILD_DIR) + "/egbb/";
 constexpr int SEARCH_DEPTH = 12;
 
-// "sd 12" in THINK mode; returns the score of the last thinking line and the move.
-int search_to_depth_12(const char *fen, std::string *out, Move *move) {
+// A fixed-depth search in THINK mode; returns the score of the last thinking line and the move.
+int search_to_depth(int plies, const char *fen, std::string *out, Move *move) {
     setup_or_fail(fen);
     Move best = no_move;
-    *out = capture_stdout([&] { best = root_search(depth_limits(SEARCH_DEPTH)); });
+    *out = capture_stdout([&] { best = root_search(depth_limits(plies)); });
     EXPECT_FALSE(is_no_move(best)) << fen;
     *move = best;
     int last_score = -99999, last_depth = 0;
@@ -39,8 +40,12 @@ int search_to_depth_12(const char *fen, std::string *out, Move *move) {
             last_score = score;
         }
     }
-    EXPECT_EQ(last_depth, SEARCH_DEPTH) << *out;
+    EXPECT_EQ(last_depth, plies) << *out;
     return last_score;
+}
+
+int search_to_depth_12(const char *fen, std::string *out, Move *move) {
+    return search_to_depth(SEARCH_DEPTH, fen, out, move);
 }
 
 struct SearchCase {
@@ -122,6 +127,45 @@ TEST(BitbaseSearch, TableWinsAndDrawsReachTheThinkingLine) {
         Move move;
         EXPECT_EQ(search_to_depth_12(fen, &out, &move), 0) << fen << "\n" << out;
         EXPECT_EQ(out.find("bitbase"), std::string::npos) << out;
+    }
+    unload_bitbases();
+}
+
+// How the search scores what the tables say, with the stand-in library: a win
+// found at a node counts one ply less per ply from the root, a loss one ply
+// more, so that the nearest win and the farthest loss are preferred. The
+// stand-in answers a win for one side to move and a loss for the other.
+TEST(BitbaseSearch, TableWinsAndLossesCountTheirDistanceFromTheRoot) {
+    engine_init();
+    snprintf(egbb_path, sizeof egbb_path, "%s", (std::string(KESTRUN_BUILD_DIR) + "/fake_egbb/").c_str());
+    EXPECT_EQ(capture_stdout(load_bitbases), "");
+    ASSERT_EQ(bitbases_available, 1);
+    auto set_results = reinterpret_cast<void (*)(int, int)>(dlsym(egbb_handle, "fake_egbb_set_probe_results"));
+    ASSERT_NE(set_results, nullptr);
+    const int TABLE = BITBASE_WIN_SCORE - 20;
+    struct Case {
+        const char *fen;
+        int white_to_move, black_to_move;   // what the tables say
+        int score;                          // the root's score at depth 3
+    };
+    // Each side may take a rook at once: the position after it is asked at
+    // ply 1. After a quiet move the tables are asked at ply 2 (two thirds of
+    // the depth), with the root's side to move again.
+    const Case cases[] = {
+        {"8/8/8/3k4/8/8/r7/R3K3 w - - 0 1", TABLE, -TABLE, TABLE - 1},    // the loser to move after the capture
+        {"8/8/8/3k4/8/8/r7/R3K3 b - - 0 1", -TABLE, TABLE, TABLE - 1},
+        {"8/8/8/3k4/8/8/r7/R3K3 w - - 0 1", -TABLE, TABLE, -(TABLE - 2)},  // the root side loses, as late as it can
+        {"8/8/8/3k4/8/8/r7/R3K3 b - - 0 1", TABLE, -TABLE, -(TABLE - 2)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + (c.score > 0 ? " (a win)" : " (a loss)"));
+        set_results(c.white_to_move, c.black_to_move);
+        std::string out;
+        Move move;
+        EXPECT_EQ(search_to_depth(3, c.fen, &out, &move), c.score) << out;
+        const std::string text = bitbase_text(c.score);
+        EXPECT_TRUE(out.size() >= text.size() && out.compare(out.size() - text.size(), text.size(), text) == 0)
+            << out;
     }
     unload_bitbases();
 }

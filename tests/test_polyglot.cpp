@@ -426,7 +426,7 @@ protected:
     }
     static void TearDownTestSuite() { free_polyglot_book(book); }
     void SetUp() override {
-        if (!loaded) GTEST_SKIP() << DEBIAN_BOOK << " is not installed (scripts/install-deps.sh, package gnuchess-book)";
+        if (!loaded) SKIP_WITHOUT_PACKAGE(DEBIAN_BOOK << " is not installed (scripts/install-deps.sh, package gnuchess-book)");
     }
     void TearDown() override { use_variant("normal"); }
     static PolyglotBook book;

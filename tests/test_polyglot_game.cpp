@@ -143,7 +143,7 @@ TEST(PolyglotGame, HeaviestOnRequest) {
 // The run directory ./run.sh lays out uses Debian's book beside the Rebel book.
 TEST(PolyglotGame, DebianBookInTheRunDirectory) {
     if (access("/usr/share/games/gnuchess/book.bin", R_OK) != 0)
-        GTEST_SKIP() << "gnuchess-book is not installed (scripts/install-deps.sh)";
+        SKIP_WITHOUT_PACKAGE("gnuchess-book is not installed (scripts/install-deps.sh)");
     std::string dir = make_temp_dir() + "/run";
     std::string command = "'" KESTRUN_SOURCE_DIR "/scripts/prepare-rundir.sh' '" KESTRUN_BUILD_DIR "' '" + dir +
                           "' > /dev/null 2>&1";

@@ -121,7 +121,7 @@ TEST(PolyglotTool, DebianBookConvertedOffersTheSameMoves) {
     engine_init();
     PolyglotBook book = {};
     if (read_polyglot_file(DEBIAN_BOOK, book) != POLYGLOT_LOADED)
-        GTEST_SKIP() << DEBIAN_BOOK << " is not installed (scripts/install-deps.sh)";
+        SKIP_WITHOUT_PACKAGE(DEBIAN_BOOK << " is not installed (scripts/install-deps.sh)");
 #ifdef KESTRUN_SANITIZED
     const int PLIES = 4;
 #else

@@ -18,7 +18,7 @@ void play_match(const std::string &options) {
 #ifdef KESTRUN_SANITIZED
     GTEST_SKIP() << "real-clock games need the optimised build";
 #endif
-    if (access("/usr/games/xboard", X_OK) != 0) GTEST_SKIP() << "xboard is not installed (scripts/install-deps.sh)";
+    if (access("/usr/games/xboard", X_OK) != 0) SKIP_WITHOUT_PACKAGE("xboard is not installed (scripts/install-deps.sh)");
     std::string dir = make_temp_dir();
     std::string run = dir + "/run";
     std::string prepare = "'" + script("prepare-rundir.sh") + "' '" KESTRUN_BUILD_DIR "' '" + run + "' > /dev/null 2>&1";

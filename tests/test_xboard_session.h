@@ -13,17 +13,28 @@ struct EngineSession {
     int from_engine = -1;
     std::string unread;                 // bytes read but not yet split into lines
     std::vector<std::string> received;  // every line so far, for failure messages
+    int stderr_file = -1;               // the engine's standard error (a sanitizer's report), a file without a name
+
+    EngineSession() = default;
+    EngineSession(const EngineSession &) = delete;
+    EngineSession &operator=(const EngineSession &) = delete;
+    ~EngineSession();
 };
 
-// Starts the binary with blank-separated arguments in workdir.
+// Starts the binary with blank-separated arguments in workdir; its standard
+// error is kept in a file of its own.
 bool session_start(EngineSession &s, const std::string &args, const std::string &workdir);
-void session_send(EngineSession &s, const std::string &text);   // sent as it stands
+// Sends text as it stands; false when the engine has not taken it all within
+// the time-out (it has stopped reading its input) or has closed its input.
+bool session_send(EngineSession &s, const std::string &text, int timeout_ms = 30000);
 // The next line (without its line end); false on time-out or end of output.
 bool session_read_line(EngineSession &s, std::string &line, int timeout_ms);
 // Closes the engine's input, waits for it to end (killing it after the time-out)
 // and returns its exit status, or -1 when it was killed or died by a signal.
 int session_finish(EngineSession &s, int timeout_ms);
+// The lines received, then whatever the engine wrote on standard error.
 std::string session_log(const EngineSession &s);
+std::string session_stderr(const EngineSession &s);
 
 // The whole line matches the POSIX extended regular expression.
 bool full_match(const std::string &line, const std::string &pattern);
@@ -47,7 +58,10 @@ bool is_mode_line(const std::string &line);
 //   # ...       comment
 // Every thinking line passed over must have the thinking-line form; after the
 // script the engine's input is closed and everything it still prints must be
-// thinking output, and it must exit with status 0.
+// thinking output, and it must exit with status 0 without a word on standard
+// error. The whole transcript has a time-out of its own
+// (transcript_total_timeout_ms): an engine that stops reading or answering
+// fails it with what it printed, instead of hanging the test.
 std::string run_transcript(const std::string &script, const std::string &args = "ownbook off",
                            const std::string &workdir = "");
 
@@ -64,3 +78,5 @@ std::string run_transcript_in(const TranscriptDialect &dialect, const std::strin
 
 // Every expectation is waited for at most this long.
 int transcript_timeout_ms();
+// And a whole transcript, from the start of the engine to its exit.
+int transcript_total_timeout_ms();

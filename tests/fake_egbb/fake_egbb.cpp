@@ -1,5 +1,7 @@
 // A stand-in for the bitbase library: it remembers how it was called so the
-// tests can check what the engine hands over, and answers with a chosen value.
+// tests can check what the engine hands over, and answers with a chosen value
+// for each side to move, so that a test can have the side to move win in one
+// colour's positions and lose in the other's.
 #include <cstring>
 
 namespace {
@@ -11,10 +13,10 @@ struct FakeCalls {
     int load_calls;
     int probe_args[9];   // player, white king, black king, then piece/square three times
     int probe_calls;
-    int probe_result;
+    int probe_result[2];   // by player: 0 White to move, 1 Black
 };
 
-FakeCalls calls = {{0}, 0, 0, 0, {0}, 0, 99999};
+FakeCalls calls = {{0}, 0, 0, 0, {0}, 0, {99999, 99999}};
 
 }  // namespace
 
@@ -34,7 +36,7 @@ int probe_egbb_5men(int player, int white_king, int black_king, int piece1, int 
     int args[9] = {player, white_king, black_king, piece1, square1, piece2, square2, piece3, square3};
     memcpy(calls.probe_args, args, sizeof args);
     calls.probe_calls++;
-    return calls.probe_result;
+    return calls.probe_result[player == 1 ? 1 : 0];
 }
 #endif
 
@@ -45,5 +47,9 @@ int fake_egbb_load_option() { return calls.load_option; }
 int fake_egbb_load_calls() { return calls.load_calls; }
 const int *fake_egbb_probe_args() { return calls.probe_args; }
 int fake_egbb_probe_calls() { return calls.probe_calls; }
-void fake_egbb_set_probe_result(int result) { calls.probe_result = result; }
+void fake_egbb_set_probe_result(int result) { calls.probe_result[0] = calls.probe_result[1] = result; }
+void fake_egbb_set_probe_results(int white_to_move, int black_to_move) {
+    calls.probe_result[0] = white_to_move;
+    calls.probe_result[1] = black_to_move;
+}
 }
