@@ -148,28 +148,10 @@ bool set_multi_pv(int lines, const char *, char *) {
     return true;
 }
 
-int current_limit_strength() { return limit_strength; }
-int current_elo() { return strength_elo; }
-int current_skill_level() { return skill_level; }
-int current_random_seed() { return strength_seed; }
-
-bool set_limit_strength(int on, const char *, char *) {
-    limit_strength = on;
-    return true;
-}
-
-bool set_elo(int elo, const char *, char *) {
-    strength_elo = elo;
-    return true;
-}
-
-bool set_skill_level(int level, const char *, char *) {
-    skill_level = level;
-    return true;
-}
-
-bool set_random_seed(int seed, const char *, char *) {
-    strength_seed = seed;
+// A setting that is a plain number the table has checked: read and set as it is.
+template <int &setting> int current_number() { return setting; }
+template <int &setting> bool set_number(int value, const char *, char *) {
+    setting = value;
     return true;
 }
 
@@ -193,10 +175,14 @@ const EngineOption ENGINE_OPTIONS[] = {
     {"MultiPV", OPTION_SPIN, IN_BOTH, 1, MAX_MULTI_PV, nullptr, current_multi_pv, nullptr, set_multi_pv},
     {"UCI_AnalyseMode", OPTION_CHECK, IN_UCI, 0, 1, nullptr, uci_analyse_mode_option, nullptr,
      uci_set_analyse_mode_option},
-    {"UCI_LimitStrength", OPTION_CHECK, IN_BOTH, 0, 1, nullptr, current_limit_strength, nullptr, set_limit_strength},
-    {"UCI_Elo", OPTION_SPIN, IN_BOTH, ELO_MIN, ELO_MAX, nullptr, current_elo, nullptr, set_elo},
-    {"Skill Level", OPTION_SPIN, IN_BOTH, 0, SKILL_MAX, nullptr, current_skill_level, nullptr, set_skill_level},
-    {"Random Seed", OPTION_SPIN, IN_BOTH, 0, SEED_MAX, nullptr, current_random_seed, nullptr, set_random_seed},
+    {"UCI_LimitStrength", OPTION_CHECK, IN_BOTH, 0, 1, nullptr, current_number<limit_strength>, nullptr,
+     set_number<limit_strength>},
+    {"UCI_Elo", OPTION_SPIN, IN_BOTH, ELO_MIN, ELO_MAX, nullptr, current_number<strength_elo>, nullptr,
+     set_number<strength_elo>},
+    {"Skill Level", OPTION_SPIN, IN_BOTH, 0, SKILL_MAX, nullptr, current_number<skill_level>, nullptr,
+     set_number<skill_level>},
+    {"Random Seed", OPTION_SPIN, IN_BOTH, 0, SEED_MAX, nullptr, current_number<strength_seed>, nullptr,
+     set_number<strength_seed>},
 };
 const int ENGINE_OPTION_COUNT = int(sizeof ENGINE_OPTIONS / sizeof ENGINE_OPTIONS[0]);
 

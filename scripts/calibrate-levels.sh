@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Measures Kestrun's strength levels: at each rating, Kestrun with
+# UCI_LimitStrength at that UCI_Elo against stockfish at the same UCI_Elo,
+# then each level against the level below it, all by scripts/uci-match.py
+# (10 s + 0.1 s unless told otherwise, colours alternating, openings from the
+# book's PGN). Prints one line per match: the setting, the opponent, the games,
+# wins/draws/losses, the score and the rating difference with its 95% error.
+#
+#   scripts/calibrate-levels.sh [options]
+#     --levels "A B C"   the ratings, lowest first (default "1400 1700 1950")
+#     --games N          games per match (default 40)
+#     --parallel P       games side by side in each match (default 2)
+#     --engine PATH      the Kestrun binary (default build/release/kestrun, built when missing)
+#     --rundir DIR       Kestrun's working directory (default ./run, laid out by prepare-rundir.sh)
+#     --seed N           the openings of the first match; each match takes the next seed (default 1)
+#     --out DIR          where each match keeps its transcripts (default: a new temp dir)
+#     --steps-only       only the matches of each level against the one below
+#     --anchor-only      only the matches against stockfish
+#     any other option is passed on to every uci-match.py run (for example --tc 60 --inc 0.6)
+#
+# Exit status: 0 when Kestrun made no fault in any match, 1 when it did, 2 when
+# a match could not be run.
+set -uo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd) || exit 2
+fail() { echo "calibrate-levels.sh: $*" >&2; exit 2; }
+
+main() {
+levels="1400 1700 1950"
+games=40
+parallel=2
+engine=
+rundir=
+seed=1
+out=
+steps=1
+anchor=1
+extra=()
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --levels) levels=${2:?}; shift 2 ;;
+        --games) games=${2:?}; shift 2 ;;
+        --parallel) parallel=${2:?}; shift 2 ;;
+        --engine) engine=${2:?}; shift 2 ;;
+        --rundir) rundir=${2:?}; shift 2 ;;
+        --seed) seed=${2:?}; shift 2 ;;
+        --out) out=${2:?}; shift 2 ;;
+        --steps-only) anchor=0; shift ;;
+        --anchor-only) steps=0; shift ;;
+        -h|--help) sed -n '2,/^$/s/^# \{0,1\}//p' "$0"; exit 0 ;;
+        *) extra+=("$1"); shift ;;
+    esac
+done
+if [ -z "$engine" ]; then
+    engine="$("$top/scripts/build.sh" release)/kestrun" || fail "the build failed"
+fi
+[ -x "$engine" ] || fail "no engine $engine"
+engine=$(cd "$(dirname "$engine")" && pwd)/$(basename "$engine")
+if [ -z "$rundir" ]; then
+    rundir=$top/run
+    "$top/scripts/prepare-rundir.sh" "$(dirname "$engine")" "$rundir" >/dev/null || fail "prepare-rundir.sh failed"
+fi
+[ -d "$rundir" ] || fail "no run directory $rundir"
+rundir=$(cd "$rundir" && pwd)
+[ -n "$out" ] || out=$(mktemp -d "${TMPDIR:-/tmp}/kestrun-levels.XXXXXX") || fail "no temp dir"
+mkdir -p "$out" || fail "cannot make $out"
+
+read -r -a ratings <<<"$levels"
+[ "${#ratings[@]}" -ge 1 ] || fail "no levels"
+faults=0
+printf '%-8s %-26s %5s %-10s %7s %s\n' setting opponent games W/D/L score "rating difference"
+run_match() {   # name, Kestrun's rating, opponent description, then uci-match.py options
+    local name=$1 rating=$2 who=$3
+    shift 3
+    local log="$out/$name.log"
+    python3 "$top/scripts/uci-match.py" --games "$games" --parallel "$parallel" --engine "$engine" \
+        --rundir "$rundir" --seed "$seed" --out "$out/$name" \
+        --option UCI_LimitStrength=true --option "UCI_Elo=$rating" "$@" "${extra[@]}" >"$log" 2>&1
+    local status=$?
+    seed=$((seed + 1))
+    [ "$status" -le 1 ] || fail "match $name could not be run (see $log)"
+    [ "$status" -eq 0 ] || faults=1
+    local score
+    score=$(grep -o 'Score of .*: +[0-9]* =[0-9]* -[0-9]*' "$log" | grep -o '+[0-9]* =[0-9]* -[0-9]*$') ||
+        fail "no score in $log"
+    # shellcheck disable=SC2086   # the three figures are words
+    set -- $score
+    awk -v w="${1#+}" -v d="${2#=}" -v l="${3#-}" -v setting="$rating" -v who="$who" '
+        function clamp(s) { return s < 0.001 ? 0.001 : s > 0.999 ? 0.999 : s }
+        function elo(s) { s = clamp(s); return -400 * log(1 / s - 1) / log(10) }
+        BEGIN {
+            n = w + d + l
+            s = (w + d / 2) / n
+            var = (w * (1 - s) ^ 2 + d * (0.5 - s) ^ 2 + l * s ^ 2) / n
+            se = sqrt(var / n)
+            printf "%-8s %-26s %5d %-10s %6.1f%% %+.0f +- %.0f\n", setting, who, n, w "/" d "/" l, 100 * s, elo(s),
+                   (elo(s + 1.96 * se) - elo(s - 1.96 * se)) / 2
+        }'
+    grep -q '^Kestrun faults: 0$' "$log" || echo "         faults: see $log"
+}
+if [ "$anchor" -eq 1 ]; then
+    for r in "${ratings[@]}"; do
+        run_match "anchor-$r" "$r" "stockfish UCI_Elo $r" --elo "$r"
+    done
+fi
+if [ "$steps" -eq 1 ]; then
+    for ((i = 1; i < ${#ratings[@]}; i++)); do
+        below=${ratings[i - 1]}
+        run_match "step-${ratings[i]}-$below" "${ratings[i]}" "Kestrun UCI_Elo $below" \
+            --opponent "sh -c 'cd \"\$1\" && exec \"\$2\"' opponent $rundir $engine" \
+            --opponent-name "Kestrun UCI_Elo $below" \
+            --opponent-option UCI_LimitStrength=true --opponent-option "UCI_Elo=$below"
+    done
+fi
+echo "transcripts and logs: $out"
+exit "$faults"
+}
+
+main "$@"
