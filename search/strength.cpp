@@ -19,14 +19,16 @@ int strength_seed;
 
 int elo_of_skill(int level) {
     if (level < 0) level = 0;
-    if (level >= SKILL_MAX) level = SKILL_MAX - 1;
-    return ELO_MIN + level * (ELO_MAX - ELO_MIN) / (SKILL_MAX - 1);
+    if (level > SKILL_MAX) level = SKILL_MAX;
+    return ELO_MIN + level * (ELO_MAX - ELO_MIN) / SKILL_MAX;
 }
 
 int playing_elo() {
-    if (limit_strength) return strength_elo < ELO_MIN ? ELO_MIN : strength_elo > ELO_MAX ? ELO_MAX : strength_elo;
-    if (skill_level < SKILL_MAX) return elo_of_skill(skill_level);
-    return 0;
+    int elo = 0;
+    if (limit_strength) elo = strength_elo < ELO_MIN ? ELO_MIN : strength_elo;
+    else if (skill_level < SKILL_MAX) elo = elo_of_skill(skill_level);
+    // the top of the scale is the full engine, as measured
+    return elo >= ELO_MAX ? 0 : elo;
 }
 
 // Measured levels; the ones between are interpolated: the depth and the
@@ -161,6 +163,7 @@ Move search_at_strength(int elo) {
     int scores[MAX_MOVES];
     int scored = 0;   // moves of the last complete pass, in the order of `moves`
     Move best_line_move = moves[0].move;
+    int completed = 1;   // the last pass that scored the moves
     for (int iteration = 1; iteration <= (last_iteration < 1 ? 1 : last_iteration); iteration++) {
         if (iteration > 1 && (node_count >= level.nodes || elapsed_ms() > half_budget)) break;
         iteration_depth = iteration;
@@ -196,6 +199,7 @@ Move search_at_strength(int elo) {
         scored = done;
         sort_by_score(moves, scored);
         best_line_move = moves[0].move;
+        completed = iteration;
         iteration_score[iteration] = best;
         if (pv_length[0] >= 1) {
             line_of_row_zero(root_lines[0], iteration, best);
@@ -207,20 +211,27 @@ Move search_at_strength(int elo) {
     while (ply > 0) unmake_move();
     if (scored == 0) return best_line_move;
 
-    for (int i = 0; i < scored; i++) scores[i] = moves[i].score;
-    const Move chosen = moves[choose_scored_move(scores, scored, level.spread, decision_random())].move;
-    if (root_line_count == 0 || !same_squares(chosen, pv[0][0]) || chosen.type != pv[0][0].type) {
-        // another move than the best: its line is that move alone
-        pv[0][0] = chosen;
-        pv_length[0] = 1;
-        RootLine &line = root_lines[0];
-        line.depth = iteration_depth;
+    // Moves that did not reach the floor have no score to weigh: only those
+    // that did are candidates (the best always does, and they come first).
+    int candidates = 0;
+    while (candidates < scored && moves[candidates].score > -MATE_SCORE) {
+        scores[candidates] = moves[candidates].score;
+        candidates++;
+    }
+    if (candidates == 0) return best_line_move;
+    const RootMove chosen = moves[choose_scored_move(scores, candidates, level.spread, decision_random())];
+    RootLine &line = root_lines[0];
+    if (root_line_count == 0 || !same_squares(chosen.move, line.pv[0]) || chosen.move.type != line.pv[0].type) {
+        // another move than the best line's: its line is that move alone
+        line.depth = completed;
         line.bound = HASH_EXACT;
+        line.score = chosen.score;
         line.length = 1;
-        line.pv[0] = chosen;
-        for (int i = 0; i < scored; i++)
-            if (same_squares(moves[i].move, chosen) && moves[i].move.type == chosen.type) line.score = moves[i].score;
+        line.pv[0] = chosen.move;
         root_line_count = 1;
     }
-    return chosen;
+    // row 0, where the hint and the expected reply are read, holds the line played
+    memcpy(pv[0], line.pv, sizeof line.pv);
+    pv_length[0] = line.length;
+    return chosen.move;
 }

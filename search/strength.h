@@ -9,7 +9,7 @@
 #include "board/position.h"
 
 constexpr int ELO_MIN = 1350;    // the lowest level, on the rating scale of the anchor it was measured against
-constexpr int ELO_MAX = 2000;    // the highest level below full strength
+constexpr int ELO_MAX = 2000;    // full strength on that scale
 constexpr int SKILL_MAX = 20;    // Skill Level at full strength
 constexpr int SEED_MAX = 2147483647;
 
@@ -20,11 +20,12 @@ extern int skill_level;      // 0 .. SKILL_MAX; below SKILL_MAX it weakens the p
 extern int strength_seed;    // 0: a seed from the clock, new every run; else the choices repeat
 
 // The rating the engine plays at: 0 for full strength. limit_strength with
-// strength_elo comes first; else a skill level below SKILL_MAX maps onto
-// ELO_MIN .. ELO_MAX.
+// strength_elo comes first; else a skill level below SKILL_MAX. ELO_MAX is
+// full strength.
 int playing_elo();
 
-// The rating a skill level below SKILL_MAX stands for.
+// The rating a skill level stands for: 0 .. SKILL_MAX spread evenly over
+// ELO_MIN .. ELO_MAX.
 int elo_of_skill(int level);
 
 // What a level does: the deepest iteration, the nodes after which no new

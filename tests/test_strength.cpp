@@ -49,8 +49,10 @@ TEST_F(Strength, TheRatingInForce) {
         {0, 1800, SKILL_MAX, 0},                       // full strength by default
         {1, 1800, SKILL_MAX, 1800},
         {1, ELO_MIN, SKILL_MAX, ELO_MIN},
-        {1, ELO_MAX, SKILL_MAX, ELO_MAX},
+        {1, ELO_MAX - 1, SKILL_MAX, ELO_MAX - 1},
+        {1, ELO_MAX, SKILL_MAX, 0},                    // the top of the scale is full strength
         {1, 1600, 3, 1600},                            // UCI_Elo wins over Skill Level
+        {1, ELO_MAX, 3, 0},
         {0, 1600, 0, ELO_MIN},                         // Skill Level alone weakens
         {0, 1600, SKILL_MAX - 1, elo_of_skill(SKILL_MAX - 1)},
     };
@@ -61,10 +63,9 @@ TEST_F(Strength, TheRatingInForce) {
         EXPECT_EQ(playing_elo(), c.expected) << c.limit << " " << c.elo << " " << c.skill;
     }
     // the skill levels climb the scale below full strength
-    for (int level = 1; level < SKILL_MAX; level++) {
-        EXPECT_GT(elo_of_skill(level), elo_of_skill(level - 1));
-        EXPECT_LE(elo_of_skill(level), ELO_MAX);
-    }
+    for (int level = 1; level <= SKILL_MAX; level++) EXPECT_GT(elo_of_skill(level), elo_of_skill(level - 1));
+    EXPECT_EQ(elo_of_skill(0), ELO_MIN);
+    EXPECT_EQ(elo_of_skill(SKILL_MAX), ELO_MAX);
 }
 
 TEST_F(Strength, HigherLevelsSearchMoreAndStrayLess) {
