@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support.h"
+#include "test_xboard_session.h"
 
 namespace {
 
@@ -127,6 +128,55 @@ TEST(DataFolder, InstalledEngineFindsItsFilesInBothProtocols) {
     RunResult k = run_program(program, "ownbook off",
                               "xboard\nsetboard 8/8/8/4k3/8/8/8/KQ6 w - - 0 1\nsd 3\ngo\nquit\n", elsewhere);
     EXPECT_NE(k.output.find("(bitbase win in "), std::string::npos) << k.output;
+}
+
+}  // namespace
+
+namespace {
+
+// A book or random table that is a FIFO, a folder or a device is no book: the
+// engine says the file is missing and plays on (a FIFO must not hold it up).
+TEST(DataFolder, BookFilesThatAreNoFilesCountAsMissing) {
+    struct Case {
+        const char *maker;   // run in the data folder after the book files are copied there
+        const char *line;
+    };
+    const Case cases[] = {
+        {"rm mainbook.bin && mkfifo mainbook.bin", "Missing obliged file mainbook. Rebel book not loaded!"},
+        {"rm mainbook.bin && mkdir mainbook.bin", "Missing obliged file mainbook. Rebel book not loaded!"},
+        {"rm mainbook.bin && ln -s /dev/zero mainbook.bin", "Missing obliged file mainbook. Rebel book not loaded!"},
+        {"rm random2.bin && mkfifo random2.bin",
+         "Missing obliged file(s)random1.bin and/or random2.bin. Rebel book not loaded!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.maker);
+        const std::string dir = make_temp_dir();
+        for (const char *file : {"random1.bin", "random2.bin", "mainbook.bin"})
+            run_shell("cp '" + BOOK_DIR + file + "' '" + dir + "/'");
+        write_file(dir + "/kestrun.ini", "ownbook on\nmainbook mainbook.bin\n");
+        run_shell("cd '" + dir + "' && " + c.maker);
+        RunResult r = run_program("timeout", "20 '" KESTRUN_BINARY "' datadir .", "xboard\nping 1\nquit\n", dir);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.output.find(std::string("\n") + c.line + "\n"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("\npong 1\n"), std::string::npos) << r.output;
+    }
+}
+
+// egtpath gaviota and GaviotaTbPath with the bitbase folder of the build: the
+// library is loaded from there, and a table win is seen in king and queen
+// against king; a folder without the library hands the library its tables.
+TEST(DataFolder, TablesFolderFromTheGui) {
+    SKIP_WITHOUT_BITBASE_LIBRARY();
+    const std::string egbb = KESTRUN_BUILD_DIR "/egbb";
+    const std::string xboard = "> xboard\n<< feature done=0\n< EgbbProbe not Loaded!\n~ # Files in use: .*\n"
+                               "> egtpath gaviota " + egbb + "\n"
+                               "> setboard 8/8/8/4k3/8/8/8/KQ6 w - - 0 1\n> sd 3\n> go\n"
+                               "~~ .*\\(bitbase win in [0-9]+ plies\\) \n~~ move [a-h][1-8][a-h][1-8] \n"
+                               "> protover 2\n~~ feature option=\"GaviotaTbPath -path " + egbb + "/\"\n<< feature done=1\n"
+                               "> egtpath gaviota /usr/share\n"
+                               "> protover 2\n~~ feature option=\"GaviotaTbPath -path /usr/share/\"\n<< feature done=1\n> quit\n";
+    std::string failure = run_transcript(xboard, "ownbook off");
+    EXPECT_TRUE(failure.empty()) << failure;
 }
 
 }  // namespace
