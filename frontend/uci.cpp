@@ -173,7 +173,9 @@ void print_info_line(int number, const RootLine &line, const InfoFigures &f) {
                      "info depth %d seldepth %d multipv %d score %s nodes %" PRId64 " nps %" PRId64
                      " hashfull %d tbhits %" PRId64 " time %d pv",
                      line.depth, seldepth, number, score_text, f.nodes, nps, tt_hashfull(), f.tbhits, f.ms);
-    for (int j = 0; j < line.length && n > 0 && n < int(sizeof text) - MOVE_TEXT_SIZE; j++) {
+    // a GUI refuses a whole line for one move it cannot play
+    const int length = ply == 0 ? legal_variation_length(line.pv, line.length) : line.length;
+    for (int j = 0; j < length && n > 0 && n < int(sizeof text) - MOVE_TEXT_SIZE; j++) {
         if (is_no_move(line.pv[j])) break;
         char move[MOVE_TEXT_SIZE];
         move_text(line.pv[j], move);

@@ -94,6 +94,21 @@ static void report_nothing(int, const Move &, int) {}
 const SearchReport XBOARD_REPORT = {report_mode_line, report_thinking_line, report_nothing};
 const SearchReport *search_report = &XBOARD_REPORT;
 
+int legal_variation_length(const Move *moves, int length) {
+    int made = 0;
+    while (made < length && made < MAX_PLY - 1 && !is_no_move(moves[made])) {
+        Move list[MAX_MOVES];
+        const int count = generate_moves(list);
+        int found = -1;
+        for (int i = 0; i < count && found < 0; i++)
+            if (same_move(list[i], moves[made])) found = i;
+        if (found < 0 || !make_move(list[found])) break;
+        made++;
+    }
+    for (int i = 0; i < made; i++) unmake_move();
+    return made;
+}
+
 int as_mate_score(int score) {
     if (!is_bitbase_score(score)) return score;
     return score > 0 ? MATE_SCORE - (BITBASE_WIN_SCORE - score) : -MATE_SCORE + (BITBASE_WIN_SCORE + score);

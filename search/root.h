@@ -46,6 +46,12 @@ extern int root_line_count;
 void print_thinking_line(int iteration, int score);
 void print_thinking_line(int iteration, int score, const Move *moves, int length);
 
+// How many moves of a variation, from its start, follow one another legally
+// from the current position (the root, between passes), stopping at an absent
+// move. A variation can carry moves of another line past a node the search
+// left before it reset its own (a repetition): they are not the engine's.
+int legal_variation_length(const Move *moves, int length);
+
 // A mate the search found as it stands, and a win or loss the bitbases know as
 // the mate score of the same distance: the tables' plies to mate count as the
 // search's. Other scores as they are.

@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "board/movegen.h"
 #include "capture_stdout.h"
@@ -89,6 +90,32 @@ TEST(RootLines, BestLineIsTheVariationLeftInRowZero) {
     EXPECT_TRUE(same_move(best, pv[0][0]));
     ASSERT_EQ(pv_length[0], root_lines[0].length);
     for (int j = 0; j < pv_length[0]; j++) EXPECT_TRUE(same_move(pv[0][j], root_lines[0].pv[j])) << j;
+}
+
+// A variation is shown as far as its moves make a game from the root.
+TEST(RootLines, LegalLengthOfAVariation) {
+    engine_init();
+    setup_or_fail("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    const Move e4 = {E2, E4, MOVE_DOUBLE, 0}, e5 = {E7, E5, MOVE_DOUBLE, 0};
+    const Move nf3 = {G1, F3, MOVE_NORMAL, 0}, nc6 = {B8, C6, MOVE_NORMAL, 0};
+    const Move white_again = {D2, D4, MOVE_DOUBLE, 0};
+    struct Case {
+        std::vector<Move> moves;
+        int legal;
+    } cases[] = {
+        {{e4, e5, nf3, nc6}, 4},
+        {{e4, e5, nc6, nf3}, 2},          // a Black move where White is to move
+        {{e4, white_again, e5}, 1},
+        {{e4, no_move, e5}, 1},           // an absent move ends it
+        {{e5, e4}, 0},
+        {{}, 0},
+    };
+    for (const Case &c : cases) {
+        const uint64_t key = hash_key;
+        EXPECT_EQ(legal_variation_length(c.moves.data(), int(c.moves.size())), c.legal);
+        EXPECT_EQ(hash_key, key);   // the position is left as it was
+        EXPECT_EQ(ply, 0);
+    }
 }
 
 }  // namespace
