@@ -2,7 +2,6 @@
 // wrong might send them; every search is kept to depth 1. The session must
 // end (at quit or the end of input) with a sound position.
 #include <strings.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -11,16 +10,12 @@
 #include "board/position.h"
 #include "book/book.h"
 #include "frontend/config.h"
-#include "frontend/input.h"
 #include "frontend/uci.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/fuzz_targets.h"
 
 namespace {
 
-// The whole input must fit in a pipe's buffer, which is written before the
-// driver starts reading.
-constexpr size_t MOST_INPUT_BYTES = 32768;
 
 // A Hash of gigabytes is honoured, and would be the fuzzer's memory limit
 // rather than a fault: such lines are left out.
@@ -54,36 +49,13 @@ bool is_go_line(const std::string &line) {
 
 int fuzz_uci(const uint8_t *data, size_t size) {
     fuzz_init();
-    std::string input = "uci\n";
-    std::string line;
-    for (size_t i = 0; i <= size && input.size() < MOST_INPUT_BYTES; i++) {
-        if (i < size && data[i] != '\n') {
-            line += char(data[i]);
-            continue;
-        }
-        if (is_go_line(line)) line += " depth 1";
-        if (!sets_hash(line)) input += line + "\n";
-        line.clear();
-    }
-    if (input.size() > MOST_INPUT_BYTES) input.resize(MOST_INPUT_BYTES);
-
-    int pipe_ends[2];
-    fuzz_check(pipe(pipe_ends) == 0, "pipe");
-    fuzz_check(write(pipe_ends[1], input.data(), input.size()) == ssize_t(input.size()), "input written");
-    close(pipe_ends[1]);
-    const int saved_input = dup(0);
-    dup2(pipe_ends[0], 0);
-    close(pipe_ends[0]);
-    reset_input();
+    std::string input = "uci\n" + fuzz_session_lines(data, size, [](const std::string &line) {
+        if (sets_hash(line)) return std::string();
+        return line + (is_go_line(line) ? " depth 1\n" : "\n");
+    });
     own_book = 0;
     // the board a session finds is the last one's; the first finds none at all
     setup_position(START_POSITION);
-
-    run_uci();
-    fuzz_check(board_is_consistent(), "consistent after the session");
-
-    dup2(saved_input, 0);
-    close(saved_input);
-    reset_input();
+    fuzz_session(input, run_uci);
     return 0;
 }
