@@ -4,9 +4,7 @@
 # (REPEAT evaluations per position, default 20000). Builds the release binary first.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-dir="$top/build/release"
-cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$dir" -j "${KESTRUN_JOBS:-6}" >&2
+dir=$("$top/scripts/build.sh" release)
 positions=$(mktemp)
 trap 'rm -f "$positions"' EXIT
 cat >"$positions" <<'FENS'

@@ -33,9 +33,7 @@ done
 if [ "$use_pgo" = 1 ]; then
     dir=$("$top/scripts/build-pgo.sh")
 else
-    dir="$top/build/release"
-    cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$dir" -j "${KESTRUN_JOBS:-6}" --target kestrun-tool >&2
+    dir=$("$top/scripts/build.sh" release)
 fi
 tool="$dir/kestrun-tool"
 sjeng=/usr/games/sjeng

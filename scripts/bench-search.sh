@@ -6,12 +6,10 @@
 # Builds the release binary first. The machine should be otherwise idle.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-dir="$top/build/release"
 run_bench=1
 if [ "${1:-}" = "--no-bench" ]; then run_bench=0; shift; fi
 max_depth=${1:-12}
-cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$dir" -j "${KESTRUN_JOBS:-6}" >&2
+dir=$("$top/scripts/build.sh" release)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

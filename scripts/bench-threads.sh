@@ -10,13 +10,11 @@
 # thread count above the free cores measures the load, not the search.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-dir="$top/build/release"
 ms=${1:-1000}
 shift || true
 counts=("$@")
 ((${#counts[@]})) || counts=(1 2 4 8)
-cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$dir" -j "${KESTRUN_JOBS:-6}" >&2
+dir=$("$top/scripts/build.sh" release)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
