@@ -348,7 +348,11 @@ struct MgEg {
 // Which totals a piece loop adds into.
 enum Booking { MG_ONLY, MG_AND_EG, EG_ONLY };
 
-inline MgEg knight_rule(int sq, int t, const Owner &o) {
+// The rules are forced inline into each booking, so that the half a phase
+// does not book is left out rather than worked out and thrown away.
+#define PIECE_RULE inline __attribute__((always_inline))
+
+PIECE_RULE MgEg knight_rule(int sq, int t, const Owner &o) {
     const int shared = knight_mobility_bonus[loop_knight_mobility(sq)] + knight_pawn_adjust[o.own_pawns];
     MgEg r = {knight_pst[t] + shared + knight_outpost_bonus(sq, t, o.white) + knight_tropism[distance[sq][o.enemy_king]],
               knight_eg_pst[t] + shared};
@@ -356,7 +360,7 @@ inline MgEg knight_rule(int sq, int t, const Owner &o) {
     return r;
 }
 
-inline MgEg bishop_rule(int sq, int t, const Owner &o) {
+PIECE_RULE MgEg bishop_rule(int sq, int t, const Owner &o) {
     const int mobility = bishop_mobility_bonus[loop_bishop_mobility(sq)];
     MgEg r = {bishop_pst[t] + mobility, bishop_eg_pst[t] + mobility};
     if (t == C1 || t == F1) r.mg += HOME_MINOR_PENALTY;
@@ -364,7 +368,7 @@ inline MgEg bishop_rule(int sq, int t, const Owner &o) {
     return r;
 }
 
-inline MgEg rook_rule(int sq, int t, const Owner &o) {
+PIECE_RULE MgEg rook_rule(int sq, int t, const Owner &o) {
     const int mobility = loop_rook_mobility(sq);
     const int shared = rook_file_bonus(sq, o.white) + rook_pawn_adjust[o.own_pawns];
     MgEg r = {rook_pst[t] + rook_mobility_bonus[mobility] + shared + rook_tropism[distance[sq][o.enemy_king]],
@@ -377,7 +381,7 @@ inline MgEg rook_rule(int sq, int t, const Owner &o) {
     return r;
 }
 
-inline MgEg queen_rule(int sq, int t, const Owner &o) {
+PIECE_RULE MgEg queen_rule(int sq, int t, const Owner &o) {
     const int mobility = loop_queen_mobility(sq);
     MgEg r = {queen_pst[t] + queen_mobility_bonus[mobility] + queen_tropism[distance[sq][o.enemy_king]],
               queen_eg_pst[t] + queen_eg_mobility_bonus[mobility]};
@@ -389,7 +393,7 @@ inline MgEg queen_rule(int sq, int t, const Owner &o) {
     return r;
 }
 
-inline MgEg king_rule(int sq, int t, const Owner &o) {
+PIECE_RULE MgEg king_rule(int sq, int t, const Owner &o) {
     return {king_pst[t] + castled_corner_bonus(sq, o.own, o.mirror) +
                 (o.white ? white_king_shelter(sq) : black_king_shelter(sq)),
             king_eg_pst[t]};
@@ -398,7 +402,7 @@ inline MgEg king_rule(int sq, int t, const Owner &o) {
 // The term of the piece on sq, booked as B says. Where only one total is
 // wanted the other half is never used, and the compiler leaves it out.
 template <int C, Booking B>
-inline void piece_term(int sq) {
+PIECE_RULE void piece_term(int sq) {
     const Owner o = owner<C>();
     const int t = sq ^ o.mirror;
     MgEg r;
