@@ -2,6 +2,8 @@
 
 #include "eval/eval_info.h"
 
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -17,14 +19,25 @@ static std::vector<EvalCacheEntry *> &tables = *new std::vector<EvalCacheEntry *
 // by thread number too; never resized but made and freed with the evaluation tables
 static std::vector<PawnEntry *> &pawn_tables = *new std::vector<PawnEntry *>;
 
-static PawnEntry *new_pawn_table() {
-    void *memory = aligned_alloc(alignof(PawnEntry), PAWN_TABLE_BYTES);
-    if (memory) memset(memory, 0, PAWN_TABLE_BYTES);
-    return static_cast<PawnEntry *>(memory);
+void *new_large_table(size_t bytes) {
+    constexpr size_t LARGE_PAGE = size_t(2) << 20;
+    // aligned_alloc wants a multiple of the alignment
+    const size_t rounded = (bytes + LARGE_PAGE - 1) / LARGE_PAGE * LARGE_PAGE;
+    void *memory = aligned_alloc(LARGE_PAGE, rounded);
+    if (!memory) return nullptr;
+#ifdef MADV_HUGEPAGE
+    madvise(memory, rounded, MADV_HUGEPAGE);   // a request: without it the table works the same
+#endif
+    memset(memory, 0, rounded);
+    return memory;
 }
 
+void free_large_table(void *table) { free(table); }
+
+static PawnEntry *new_pawn_table() { return static_cast<PawnEntry *>(new_large_table(PAWN_TABLE_BYTES)); }
+
 static void free_pawn_tables_from(size_t first) {
-    for (size_t i = first; i < pawn_tables.size(); i++) free(pawn_tables[i]);
+    for (size_t i = first; i < pawn_tables.size(); i++) free_large_table(pawn_tables[i]);
     pawn_tables.resize(first);
 }
 
@@ -48,11 +61,11 @@ static bool pawn_tables_for(size_t n) {
 }
 
 static EvalCacheEntry *new_table(uint32_t entries) {
-    return static_cast<EvalCacheEntry *>(calloc(entries, sizeof(EvalCacheEntry)));
+    return static_cast<EvalCacheEntry *>(new_large_table(size_t(entries) * sizeof(EvalCacheEntry)));
 }
 
 static void free_from(size_t first, std::vector<EvalCacheEntry *> &list) {
-    for (size_t i = first; i < list.size(); i++) free(list[i]);
+    for (size_t i = first; i < list.size(); i++) free_large_table(list[i]);
     list.resize(first);
 }
 

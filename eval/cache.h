@@ -23,7 +23,7 @@ extern uint32_t ecache_entries;
 // fills it); null in a thread without one, which works its pawns out each time.
 struct PawnEntry;
 extern thread_local PawnEntry *pawn_table;
-constexpr int PAWN_TABLE_ENTRIES = 1 << 14;
+constexpr int PAWN_TABLE_ENTRIES = 1 << 15;
 constexpr size_t PAWN_TABLE_BYTES = size_t(PAWN_TABLE_ENTRIES) * 64;   // per thread, beside its evaluation cache
 
 constexpr int MAX_TABLE_MB = 4095;     // entry counts are computed in 32 bits
@@ -37,6 +37,13 @@ inline uint32_t table_entries(int megabytes, size_t entry_size) {
 // Asks the processor to fetch the position's entry of the calling thread's
 // table now, so that an evaluation soon after finds it in the cache.
 inline void ecache_prefetch(uint64_t key) { __builtin_prefetch(&eval_cache[key % ecache_entries]); }
+
+// A table of bytes bytes, all zero, for the tables probed at every node:
+// aligned to and, where the system can, backed by large memory pages, so that
+// the processor needs far fewer page lookups to reach its entries. Null when
+// the memory cannot be had; given back with free_large_table.
+void *new_large_table(size_t bytes);
+void free_large_table(void *table);
 
 // These run on the main thread between searches. The main thread's table is
 // number 0 and a helper's is its thread index.

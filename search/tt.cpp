@@ -44,9 +44,9 @@ int tt_resize(int megabytes) {
     if (megabytes < 1 || megabytes > MAX_TABLE_MB) return 0;
     const uint32_t count = table_entries(megabytes, sizeof(HashEntry));
     // the new table first: when it cannot be had the old one stays in use
-    HashEntry *table = static_cast<HashEntry *>(calloc(size_t(count), sizeof(HashEntry)));
+    HashEntry *table = static_cast<HashEntry *>(new_large_table(size_t(count) * sizeof(HashEntry)));
     if (!table) return 0;
-    free(hash_table);
+    free_large_table(hash_table);
     hash_table = table;
     hash_entries = count;
     return 1;
@@ -57,7 +57,7 @@ void tt_clear() {
 }
 
 void tt_free() {
-    free(hash_table);
+    free_large_table(hash_table);
     hash_table = nullptr;
     hash_entries = 0;
 }
