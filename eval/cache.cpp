@@ -10,6 +10,7 @@
 
 thread_local EvalCacheEntry *eval_cache;   // the calling thread's table
 uint32_t ecache_entries;                   // entries of each table
+TableModulo ecache_modulo;                 // with ecache_entries as divisor
 thread_local PawnEntry *pawn_table;        // the calling thread's pawn table
 static_assert(PAWN_TABLE_BYTES == size_t(PAWN_TABLE_ENTRIES) * sizeof(PawnEntry), "pawn entries fill a cache line");
 
@@ -90,6 +91,7 @@ int ecache_resize(int megabytes) {
     free_from(0, tables);
     tables.swap(fresh);
     ecache_entries = entries;
+    ecache_modulo = table_modulo(entries);
     eval_cache = tables[0];
     pawn_table = pawn_tables[0];
     return 1;
@@ -125,6 +127,7 @@ void ecache_free() {
     free_from(0, tables);
     free_pawn_tables_from(0);
     ecache_entries = 0;
+    ecache_modulo = table_modulo(0);
     eval_cache = nullptr;
     pawn_table = nullptr;
 }

@@ -12,12 +12,38 @@ struct EvalCacheEntry {
 };
 static_assert(sizeof(EvalCacheEntry) == 16, "an evaluation cache entry is 16 bytes");
 
-// The table the calling thread evaluates with, and the entries of each table.
-// The main thread's is set by every ecache_resize; a helper takes its own at
-// the start of every search (ecache_use), since the tables may have been
-// replaced in between.
+// key % divisor for any 64-bit key and a divisor from 1 to 2^32 - 1, by
+// multiplications instead of a 64-bit division, which is slow and comes up
+// at every node for each table probed (the method of Lemire, Kaser and Kurz,
+// "Faster remainder by direct computation"). Exact: 128 bits of the inverse
+// are more than the 64 + 32 bits it needs.
+struct TableModulo {
+    __uint128_t inverse = 0;   // 2^128 / divisor rounded up, modulo 2^128
+    uint64_t divisor = 1;
+};
+
+inline TableModulo table_modulo(uint32_t divisor) {
+    TableModulo m;
+    if (divisor == 0) return m;   // no table: every key at 0
+    m.divisor = divisor;
+    m.inverse = ~__uint128_t(0) / divisor + 1;
+    return m;
+}
+
+inline uint64_t table_index(uint64_t key, const TableModulo &m) {
+    const __uint128_t fraction = m.inverse * key;   // the fractional part of key / divisor, in 128 bits
+    const __uint128_t low = (fraction & ~uint64_t(0)) * m.divisor >> 64;
+    return uint64_t((low + (fraction >> 64) * m.divisor) >> 64);
+}
+
+// The table the calling thread evaluates with, the entries of each table and
+// the index of a key in them. The main thread's table is set by every
+// ecache_resize; a helper takes its own at the start of every search
+// (ecache_use), since the tables may have been replaced in between.
 extern thread_local EvalCacheEntry *eval_cache;
 extern uint32_t ecache_entries;
+extern TableModulo ecache_modulo;
+inline EvalCacheEntry &ecache_slot(uint64_t key) { return eval_cache[table_index(key, ecache_modulo)]; }
 
 // The pawn table the calling thread evaluates with (eval/pawns.cpp reads and
 // fills it); null in a thread without one, which works its pawns out each time.
@@ -33,10 +59,6 @@ inline uint32_t table_entries(int megabytes, size_t entry_size) {
     constexpr uint32_t BYTES_PER_MEGABYTE = 1048576u;
     return uint32_t(megabytes) * BYTES_PER_MEGABYTE / uint32_t(entry_size);
 }
-
-// Asks the processor to fetch the position's entry of the calling thread's
-// table now, so that an evaluation soon after finds it in the cache.
-inline void ecache_prefetch(uint64_t key) { __builtin_prefetch(&eval_cache[key % ecache_entries]); }
 
 // A table of bytes bytes, all zero, for the tables probed at every node:
 // aligned to and, where the system can, backed by large memory pages, so that

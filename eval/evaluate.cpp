@@ -137,7 +137,7 @@ void prepare_evaluation() {
 }
 
 void ecache_forget_position() {
-    EvalCacheEntry &slot = eval_cache[hash_key % ecache_entries];
+    EvalCacheEntry &slot = ecache_slot(hash_key);
     slot.key = ~hash_key;
     slot.score = 0;
 }
@@ -168,7 +168,7 @@ int evaluate(int alpha, int beta) {
         return trace_exit("drawn material", 0);   // not cached: found again at once
     }
 
-    EvalCacheEntry &slot = eval_cache[hash_key % ecache_entries];
+    EvalCacheEntry &slot = ecache_slot(hash_key);
     if (slot.key == hash_key) return trace_exit("cache hit", slot.score);
 
     if (phase == ENDGAME_PHASE) {

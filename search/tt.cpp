@@ -16,6 +16,7 @@ static bool counts_plies(int score) { return score >= BITBASE_WIN_BOUND || score
 
 HashEntry *hash_table;      // shared by all search threads
 uint32_t hash_entries;      // number of entries of hash_table
+TableModulo hash_modulo;
 thread_local int null_depth;   // depth of the last null-move or verification search started
 
 // Odd constants that spread each pair of fields over all 64 bits.
@@ -38,7 +39,7 @@ uint32_t hash_entry_check(uint64_t key, int flag, int depth, int score, const Mo
 template <class T> static inline T load(const T &field) { return __atomic_load_n(&field, __ATOMIC_RELAXED); }
 template <class T> static inline void put(T &field, T value) { __atomic_store_n(&field, value, __ATOMIC_RELAXED); }
 
-static HashEntry &entry_of_position() { return hash_table[hash_key % hash_entries]; }
+static HashEntry &entry_of_position() { return hash_table[table_index(hash_key, hash_modulo)]; }
 
 int tt_resize(int megabytes) {
     if (megabytes < 1 || megabytes > MAX_TABLE_MB) return 0;
@@ -49,6 +50,7 @@ int tt_resize(int megabytes) {
     free_large_table(hash_table);
     hash_table = table;
     hash_entries = count;
+    hash_modulo = table_modulo(count);
     return 1;
 }
 
@@ -60,6 +62,7 @@ void tt_free() {
     free_large_table(hash_table);
     hash_table = nullptr;
     hash_entries = 0;
+    hash_modulo = table_modulo(0);
 }
 
 void tt_store(int flag, int depth, int score, Move move) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "board/position.h"
+#include "eval/cache.h"
 
 constexpr int HASH_EXACT = 0;
 constexpr int HASH_UPPER = 1;   // the true score is at most the stored one
@@ -30,6 +31,7 @@ static_assert(sizeof(HashEntry) == 40, "a hash entry is 40 bytes");
 
 extern HashEntry *hash_table;
 extern uint32_t hash_entries;
+extern TableModulo hash_modulo;   // with hash_entries as divisor
 extern thread_local int null_depth;   // each thread's own, within one search
 
 // The checksum an entry with these fields carries; 0 for all fields 0.
@@ -37,7 +39,7 @@ uint32_t hash_entry_check(uint64_t key, int flag, int depth, int score, const Mo
 
 // Asks the processor to fetch the position's entry now, so that a probe soon
 // after finds it in the cache.
-inline void tt_prefetch() { __builtin_prefetch(&hash_table[hash_key % hash_entries]); }
+inline void tt_prefetch() { __builtin_prefetch(&hash_table[table_index(hash_key, hash_modulo)]); }
 
 void tt_store(int flag, int depth, int score, Move move);
 

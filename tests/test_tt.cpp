@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 #include "bitbases/scores.h"
 #include "board/position.h"
@@ -13,6 +14,22 @@ constexpr Move MOVE_A = {52, 36, MOVE_DOUBLE, 0};
 constexpr Move MOVE_B = {62, 45, MOVE_NORMAL, 7};
 
 HashEntry &slot() { return hash_table[hash_key % hash_entries]; }
+
+// The tables find a key's entry by multiplications: it must be the remainder
+// itself for every key and every table size, the sizes of all hash and cache
+// settings, the smallest and largest divisors and some primes among them.
+TEST(TableIndex, IsTheRemainderOfEveryKey) {
+    std::vector<uint32_t> divisors = {1, 2, 3, 7, 10, 641, 65521, 1u << 31, 4294967291u, 4294967295u};
+    for (int mb : {1, 2, 3, 4, 32, 100, 1000, 4095})
+        for (size_t entry : {size_t(16), size_t(40), size_t(64)}) divisors.push_back(table_entries(mb, entry));
+    std::mt19937_64 rng(77);
+    for (uint32_t d : divisors) {
+        const TableModulo m = table_modulo(d);
+        std::vector<uint64_t> keys = {0, 1, d - 1ull, d, d + 1ull, uint64_t(d) * d, ~0ull, ~0ull - d, 1ull << 63};
+        for (int i = 0; i < 20000; i++) keys.push_back(rng());
+        for (uint64_t k : keys) ASSERT_EQ(table_index(k, m), k % d) << k << " % " << d;
+    }
+}
 
 struct Probe {
     int score, flag, null_ok;
