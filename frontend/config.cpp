@@ -274,8 +274,8 @@ void choose_data_folder(int argc, char **argv) {
     int count = folders_beside_program(beside);
     for (int i = 0; i < count; i++) {
         char ini[PATH_MAX + 16];
-        snprintf(ini, sizeof ini, "%skestrun.ini", beside[i]);
-        if (!is_regular_file(ini)) continue;
+        const int n = snprintf(ini, sizeof ini, "%skestrun.ini", beside[i]);
+        if (n < 0 || size_t(n) >= sizeof ini || !is_regular_file(ini)) continue;
         use_data_folder(beside[i]);
         return;
     }
