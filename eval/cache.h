@@ -45,6 +45,10 @@ extern uint32_t ecache_entries;
 extern TableModulo ecache_modulo;
 inline EvalCacheEntry &ecache_slot(uint64_t key) { return eval_cache[table_index(key, ecache_modulo)]; }
 
+// Asks the processor to fetch the key's entry now, so that an evaluation soon
+// after finds it in the cache.
+inline void ecache_prefetch(uint64_t key) { __builtin_prefetch(&ecache_slot(key)); }
+
 // The pawn table the calling thread evaluates with (eval/pawns.cpp reads and
 // fills it); null in a thread without one, which works its pawns out each time.
 struct PawnEntry;

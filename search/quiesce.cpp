@@ -2,6 +2,7 @@
 
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "eval/cache.h"
 #include "eval/evaluate.h"
 #include "search/ordering.h"
 #include "search/timecontrol.h"
@@ -60,6 +61,7 @@ int quiesce(int alpha, int beta) {
             if (piece_value[piece[m.to]] <= delta) continue;
         }
         if (!make_move(m)) continue;
+        ecache_prefetch(hash_key);
         node_count++;
         const int score = -quiesce(-beta, -alpha);
         unmake_move();

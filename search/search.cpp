@@ -3,6 +3,7 @@
 #include "bitbases/egbb.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "eval/cache.h"
 #include "eval/evaluate.h"
 #include "search/ordering.h"
 #include "search/quiesce.h"
@@ -307,6 +308,7 @@ int search(int alpha, int beta, int depth, int allow_null) {
         const Move m = list[i];
         if (!make_move(m)) continue;
         tt_prefetch();
+        ecache_prefetch(hash_key);
         legal++;
         node_count++;
         const bool gives_check = side_in_check();
