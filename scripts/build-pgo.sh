@@ -3,12 +3,22 @@
 # trains them on move generation (perft on ordinary and Chess960 positions)
 # and on fixed-depth searches of the console's test positions, then rebuilds
 # with the profile (link-time optimisation stays on). Prints the build
-# directory. Not part of the default build: ./run.sh and ./test.sh do not need it.
+# directory. Not part of the default build: ./run.sh and ./test.sh do not
+# need it. When no source, build file or this script has changed since the
+# last profiled build, that build is taken as it is.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 dir="$top/build/pgo"
 profile="$dir/pgo-profile"
-jobs=${KESTRUN_JOBS:-6}
+stamp="$dir/profiled-build.stamp"
+jobs=${KESTRUN_JOBS:-$(nproc)}
+sources=("$top"/board "$top"/eval "$top"/search "$top"/frontend "$top"/book "$top"/bitbases "$top"/tools
+    "$top"/egbblib "$top"/CMakeLists.txt "$0")
+if [ -f "$stamp" ] && [ -x "$dir/kestrun" ] && [ -z "$(find "${sources[@]}" -newer "$stamp" -print -quit)" ]; then
+    echo "$dir"
+    exit 0
+fi
+rm -f "$stamp"
 rm -rf "$profile"
 cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DKESTRUN_TESTS=OFF \
     -DKESTRUN_PGO=generate -DKESTRUN_PGO_DIR="$profile" >/dev/null
@@ -27,4 +37,5 @@ fi
 
 cmake -S "$top" -B "$dir" -DKESTRUN_PGO=use >/dev/null
 cmake --build "$dir" -j "$jobs" >&2
+touch "$stamp"
 echo "$dir"
