@@ -126,6 +126,11 @@ inline int promotion_score(int type) {
     }
 }
 
+// What a generation writes: every move with its ordering score (ORDERED),
+// every move with score 0 for counting (COUNTED), or the captures alone with
+// the quiescence search's scores (CAPTURES). The order is the same in all three.
+enum Generation { ORDERED, COUNTED, CAPTURES };
+
 GENERATOR_STEP void push(Move *__restrict list, int &count, int from, int to, int type, int score) {
     Move &m = list[count++];
     m.from = from;
@@ -134,14 +139,17 @@ GENERATOR_STEP void push(Move *__restrict list, int &count, int from, int to, in
     m.score = score;
 }
 
-template <bool SCORED>
+template <Generation G>
 GENERATOR_STEP void push_quiet(Move *__restrict list, int &count, int from, int to, int type) {
-    push(list, count, from, to, type, SCORED ? quiet_score(from, to) : 0);
+    if (G == ORDERED) push(list, count, from, to, type, quiet_score(from, to));
+    else if (G == COUNTED) push(list, count, from, to, type, 0);
 }
 
-template <bool SCORED>
+template <Generation G>
 GENERATOR_STEP void push_capture(Move *__restrict list, int &count, int from, int to) {
-    push(list, count, from, to, MOVE_NORMAL, SCORED ? capture_score(from, to) : 0);
+    if (G == ORDERED) push(list, count, from, to, MOVE_NORMAL, capture_score(from, to));
+    else if (G == COUNTED) push(list, count, from, to, MOVE_NORMAL, 0);
+    else push(list, count, from, to, MOVE_NORMAL, is_bad_capture(from, to) ? LOSING_CAPTURE : CAPTURE_BASE + 100 * piece[to] - piece[from]);
 }
 
 // the four promotions of one pawn move, queen first
@@ -153,14 +161,14 @@ GENERATOR_STEP void push_promotions(Move *__restrict list, int &count, int from,
 }
 
 // A target is open when it holds no man of the side to move.
-template <bool SCORED>
+template <Generation G>
 GENERATOR_STEP void step_to(Move *__restrict list, int &count, int from, int to, int own) {
     const int c = colour[to];
-    if (c == EMPTY) push_quiet<SCORED>(list, count, from, to, MOVE_NORMAL);
-    else if (c != own) push_capture<SCORED>(list, count, from, to);
+    if (c == EMPTY) push_quiet<G>(list, count, from, to, MOVE_NORMAL);
+    else if (c != own) push_capture<G>(list, count, from, to);
 }
 
-template <bool SCORED>
+template <Generation G>
 GENERATOR_STEP void slide(Move *__restrict list, int &count, int from, int first_dir, int last_dir, int own) {
     for (int d = first_dir; d < last_dir; d++) {
         const int8_t *path = TABLES.ray[from][d];
@@ -168,16 +176,16 @@ GENERATOR_STEP void slide(Move *__restrict list, int &count, int from, int first
             const int to = path[n];
             const int c = colour[to];
             if (c == EMPTY) {
-                push_quiet<SCORED>(list, count, from, to, MOVE_NORMAL);
+                push_quiet<G>(list, count, from, to, MOVE_NORMAL);
                 continue;
             }
-            if (c != own) push_capture<SCORED>(list, count, from, to);
+            if (c != own) push_capture<G>(list, count, from, to);
             break;
         }
     }
 }
 
-template <bool SCORED>
+template <Generation G>
 GENERATOR_STEP void white_pawn_moves(Move *__restrict list, int &count, int s) {
     const int f = file_of(s);
     if (row_of(s) == WHITE_PROMOTION_FROM_ROW) {
@@ -186,16 +194,16 @@ GENERATOR_STEP void white_pawn_moves(Move *__restrict list, int &count, int s) {
         if (piece[s - 8] == EMPTY) push_promotions(list, count, s, s - 8);
         return;
     }
-    if (f > 0 && colour[s - 9] == BLACK) push_capture<SCORED>(list, count, s, s - 9);
-    if (f < 7 && colour[s - 7] == BLACK) push_capture<SCORED>(list, count, s, s - 7);
+    if (f > 0 && colour[s - 9] == BLACK) push_capture<G>(list, count, s, s - 9);
+    if (f < 7 && colour[s - 7] == BLACK) push_capture<G>(list, count, s, s - 7);
     if (piece[s - 8] == EMPTY) {
-        push_quiet<SCORED>(list, count, s, s - 8, MOVE_NORMAL);
+        push_quiet<G>(list, count, s, s - 8, MOVE_NORMAL);
         if (row_of(s) == WHITE_PAWN_START_ROW && piece[s - 16] == EMPTY)
-            push_quiet<SCORED>(list, count, s, s - 16, MOVE_DOUBLE);
+            push_quiet<G>(list, count, s, s - 16, MOVE_DOUBLE);
     }
 }
 
-template <bool SCORED>
+template <Generation G>
 GENERATOR_STEP void black_pawn_moves(Move *__restrict list, int &count, int s) {
     const int f = file_of(s);
     if (row_of(s) == BLACK_PROMOTION_FROM_ROW) {
@@ -204,12 +212,12 @@ GENERATOR_STEP void black_pawn_moves(Move *__restrict list, int &count, int s) {
         if (piece[s + 8] == EMPTY) push_promotions(list, count, s, s + 8);
         return;
     }
-    if (f > 0 && colour[s + 7] == WHITE) push_capture<SCORED>(list, count, s, s + 7);
-    if (f < 7 && colour[s + 9] == WHITE) push_capture<SCORED>(list, count, s, s + 9);
+    if (f > 0 && colour[s + 7] == WHITE) push_capture<G>(list, count, s, s + 7);
+    if (f < 7 && colour[s + 9] == WHITE) push_capture<G>(list, count, s, s + 9);
     if (piece[s + 8] == EMPTY) {
-        push_quiet<SCORED>(list, count, s, s + 8, MOVE_NORMAL);
+        push_quiet<G>(list, count, s, s + 8, MOVE_NORMAL);
         if (row_of(s) == BLACK_PAWN_START_ROW && piece[s + 16] == EMPTY)
-            push_quiet<SCORED>(list, count, s, s + 16, MOVE_DOUBLE);
+            push_quiet<G>(list, count, s, s + 16, MOVE_DOUBLE);
     }
 }
 
@@ -244,20 +252,50 @@ int is_bad_capture(int from, int to) {
 
 namespace {
 
+// A pawn's capture for the quiescence search; on the last rank it promotes to a queen.
+GENERATOR_STEP void pawn_capture(Move *__restrict list, int &count, int from, int to, int enemy, bool queening) {
+    if (colour[to] != enemy) return;
+    if (queening) push(list, count, from, to, MOVE_PROMO_Q, QUEENING_SCORE);
+    else push_capture<CAPTURES>(list, count, from, to);
+}
+
+// A pawn's moves for the quiescence search: the push to the last rank (as a
+// queen) and the captures, promoting ones as queens.
+GENERATOR_STEP void pawn_captures(Move *__restrict list, int &count, int s, int own) {
+    const int f = file_of(s), enemy = 1 - own;
+    if (own == WHITE) {
+        const bool queening = row_of(s) == WHITE_PROMOTION_FROM_ROW;
+        if (queening && colour[s - 8] == EMPTY) push(list, count, s, s - 8, MOVE_PROMO_Q, QUEENING_SCORE);
+        if (f > 0) pawn_capture(list, count, s, s - 9, enemy, queening);
+        if (f < 7) pawn_capture(list, count, s, s - 7, enemy, queening);
+    } else {
+        const bool queening = row_of(s) == BLACK_PROMOTION_FROM_ROW;
+        if (queening && colour[s + 8] == EMPTY) push(list, count, s, s + 8, MOVE_PROMO_Q, QUEENING_SCORE);
+        if (f > 0) pawn_capture(list, count, s, s + 7, enemy, queening);
+        if (f < 7) pawn_capture(list, count, s, s + 9, enemy, queening);
+    }
+}
+
+// An en-passant capture: scored as a quiet move, or as the quiescence search scores it.
+template <Generation G>
+GENERATOR_STEP void push_en_passant(Move *__restrict list, int &count, int from, int to) {
+    if (G == CAPTURES) push(list, count, from, to, MOVE_EP, EN_PASSANT_SCORE);
+    else push_quiet<G>(list, count, from, to, MOVE_EP);
+}
+
 // A castling move as add_move scores it (from the killers and the history).
-template <bool SCORED>
+template <Generation G>
 GENERATOR_STEP void castle(int king, int to, Move *__restrict list, int &count) {
-    if (SCORED) add_move(king, to, MOVE_CASTLE, list, count);
+    if (G == ORDERED) add_move(king, to, MOVE_CASTLE, list, count);
     else push(list, count, king, to, MOVE_CASTLE, 0);
 }
 
-// The moves in generation order, with their ordering scores when SCORED and
-// with scores of 0 otherwise (for counting, where the order is all that matters).
-template <bool SCORED>
+// The moves of the side to move as G says, in generation order.
+template <Generation G>
 int generate(Move *__restrict list) {
     int count = 0;
     const int own = side;
-    if (SCORED) load_killers();
+    if (G == ORDERED) load_killers();
     // The side's men in square order, a8 first: one pass over the colour
     // array the compiler can do without a branch per square, then a visit of
     // the own men only, which ends at the last of them.
@@ -267,26 +305,27 @@ int generate(Move *__restrict list) {
         men &= men - 1;
         switch (piece[s]) {
         case PAWN:
-            if (own == WHITE) white_pawn_moves<SCORED>(list, count, s);
-            else black_pawn_moves<SCORED>(list, count, s);
+            if (G == CAPTURES) pawn_captures(list, count, s, own);
+            else if (own == WHITE) white_pawn_moves<G>(list, count, s);
+            else black_pawn_moves<G>(list, count, s);
             break;
         case KNIGHT: {
             const int8_t *jumps = TABLES.knight[s];
-            for (int j = 0, n = TABLES.knight_count[s]; j < n; j++) step_to<SCORED>(list, count, s, jumps[j], own);
+            for (int j = 0, n = TABLES.knight_count[s]; j < n; j++) step_to<G>(list, count, s, jumps[j], own);
             break;
         }
         case BISHOP:
-            slide<SCORED>(list, count, s, BISHOP_FIRST_DIR, ROOK_FIRST_DIR, own);
+            slide<G>(list, count, s, BISHOP_FIRST_DIR, ROOK_FIRST_DIR, own);
             break;
         case ROOK:
-            slide<SCORED>(list, count, s, ROOK_FIRST_DIR, DIRECTIONS, own);
+            slide<G>(list, count, s, ROOK_FIRST_DIR, DIRECTIONS, own);
             break;
         case QUEEN:
-            slide<SCORED>(list, count, s, BISHOP_FIRST_DIR, DIRECTIONS, own);
+            slide<G>(list, count, s, BISHOP_FIRST_DIR, DIRECTIONS, own);
             break;
         case KING: {
             const int8_t *steps = TABLES.king[s];
-            for (int j = 0, n = TABLES.king_count[s]; j < n; j++) step_to<SCORED>(list, count, s, steps[j], own);
+            for (int j = 0, n = TABLES.king_count[s]; j < n; j++) step_to<G>(list, count, s, steps[j], own);
             break;
         }
         default:
@@ -295,13 +334,13 @@ int generate(Move *__restrict list) {
     }
 
     // castling from the rights alone; make_move tests the path
-    if (castle_rights) {
+    if (G != CAPTURES && castle_rights) {
         if (own == WHITE) {
-            if (castle_rights & WHITE_KINGSIDE) castle<SCORED>(white_king_sq, G1, list, count);
-            if (castle_rights & WHITE_QUEENSIDE) castle<SCORED>(white_king_sq, C1, list, count);
+            if (castle_rights & WHITE_KINGSIDE) castle<G>(white_king_sq, G1, list, count);
+            if (castle_rights & WHITE_QUEENSIDE) castle<G>(white_king_sq, C1, list, count);
         } else {
-            if (castle_rights & BLACK_KINGSIDE) castle<SCORED>(black_king_sq, G8, list, count);
-            if (castle_rights & BLACK_QUEENSIDE) castle<SCORED>(black_king_sq, C8, list, count);
+            if (castle_rights & BLACK_KINGSIDE) castle<G>(black_king_sq, G8, list, count);
+            if (castle_rights & BLACK_QUEENSIDE) castle<G>(black_king_sq, C8, list, count);
         }
     }
 
@@ -309,11 +348,11 @@ int generate(Move *__restrict list) {
     if (ep_square != -1) {
         const int ep = ep_square, f = file_of(ep);
         if (own == WHITE) {
-            if (f > 0 && own_pawn_on(ep + 7, own)) push_quiet<SCORED>(list, count, ep + 7, ep, MOVE_EP);
-            if (f < 7 && own_pawn_on(ep + 9, own)) push_quiet<SCORED>(list, count, ep + 9, ep, MOVE_EP);
+            if (f > 0 && own_pawn_on(ep + 7, own)) push_en_passant<G>(list, count, ep + 7, ep);
+            if (f < 7 && own_pawn_on(ep + 9, own)) push_en_passant<G>(list, count, ep + 9, ep);
         } else {
-            if (f > 0 && own_pawn_on(ep - 9, own)) push_quiet<SCORED>(list, count, ep - 9, ep, MOVE_EP);
-            if (f < 7 && own_pawn_on(ep - 7, own)) push_quiet<SCORED>(list, count, ep - 7, ep, MOVE_EP);
+            if (f > 0 && own_pawn_on(ep - 9, own)) push_en_passant<G>(list, count, ep - 9, ep);
+            if (f < 7 && own_pawn_on(ep - 7, own)) push_en_passant<G>(list, count, ep - 7, ep);
         }
     }
     return count;
@@ -321,92 +360,9 @@ int generate(Move *__restrict list) {
 
 }  // namespace
 
-int generate_moves(Move *__restrict list) { return generate<true>(list); }
-int generate_unscored_moves(Move *__restrict list) { return generate<false>(list); }
-
-namespace {
-
-GENERATOR_STEP void push_quiesce_capture(Move *__restrict list, int &count, int from, int to) {
-    push(list, count, from, to, MOVE_NORMAL,
-         is_bad_capture(from, to) ? LOSING_CAPTURE : CAPTURE_BASE + 100 * piece[to] - piece[from]);
-}
-
-// A pawn's capture; on the last rank it promotes to a queen.
-GENERATOR_STEP void pawn_capture(Move *__restrict list, int &count, int from, int to, int enemy, bool queening) {
-    if (colour[to] != enemy) return;
-    if (queening) push(list, count, from, to, MOVE_PROMO_Q, QUEENING_SCORE);
-    else push_quiesce_capture(list, count, from, to);
-}
-
-GENERATOR_STEP void slide_captures(Move *__restrict list, int &count, int from, int first_dir, int last_dir, int enemy) {
-    for (int d = first_dir; d < last_dir; d++) {
-        const int8_t *path = TABLES.ray[from][d];
-        for (int n = 0, len = TABLES.ray_length[from][d]; n < len; n++) {
-            const int to = path[n];
-            const int c = colour[to];
-            if (c == EMPTY) continue;
-            if (c == enemy) push_quiesce_capture(list, count, from, to);
-            break;
-        }
-    }
-}
-
-}  // namespace
-
-int generate_captures(Move *__restrict list) {
-    const int own = side, enemy = 1 - side;
-    int count = 0;
-    for (uint64_t men = squares_holding(colour, own); men; men &= men - 1) {
-        const int s = __builtin_ctzll(men);
-        const int f = file_of(s);
-        switch (piece[s]) {
-        case PAWN:
-            if (own == WHITE) {
-                const bool queening = row_of(s) == WHITE_PROMOTION_FROM_ROW;
-                if (queening && colour[s - 8] == EMPTY) push(list, count, s, s - 8, MOVE_PROMO_Q, QUEENING_SCORE);
-                if (f > 0) pawn_capture(list, count, s, s - 9, enemy, queening);
-                if (f < 7) pawn_capture(list, count, s, s - 7, enemy, queening);
-            } else {
-                const bool queening = row_of(s) == BLACK_PROMOTION_FROM_ROW;
-                if (queening && colour[s + 8] == EMPTY) push(list, count, s, s + 8, MOVE_PROMO_Q, QUEENING_SCORE);
-                if (f > 0) pawn_capture(list, count, s, s + 7, enemy, queening);
-                if (f < 7) pawn_capture(list, count, s, s + 9, enemy, queening);
-            }
-            break;
-        case KNIGHT: {
-            const int8_t *jumps = TABLES.knight[s];
-            for (int j = 0, n = TABLES.knight_count[s]; j < n; j++)
-                if (colour[jumps[j]] == enemy) push_quiesce_capture(list, count, s, jumps[j]);
-            break;
-        }
-        case BISHOP:
-            slide_captures(list, count, s, BISHOP_FIRST_DIR, ROOK_FIRST_DIR, enemy);
-            break;
-        case ROOK:
-            slide_captures(list, count, s, ROOK_FIRST_DIR, DIRECTIONS, enemy);
-            break;
-        case QUEEN:
-            slide_captures(list, count, s, BISHOP_FIRST_DIR, DIRECTIONS, enemy);
-            break;
-        case KING: {
-            const int8_t *steps = TABLES.king[s];
-            for (int j = 0, n = TABLES.king_count[s]; j < n; j++)
-                if (colour[steps[j]] == enemy) push_quiesce_capture(list, count, s, steps[j]);
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    if (ep_square != -1) {
-        const int ep = ep_square, f = file_of(ep);
-        const int lower = own == WHITE ? ep + 7 : ep - 9;   // the capturer on the lower file
-        const int higher = own == WHITE ? ep + 9 : ep - 7;
-        if (f > 0 && own_pawn_on(lower, own)) push(list, count, lower, ep, MOVE_EP, EN_PASSANT_SCORE);
-        if (f < 7 && own_pawn_on(higher, own)) push(list, count, higher, ep, MOVE_EP, EN_PASSANT_SCORE);
-    }
-    return count;
-}
+int generate_moves(Move *__restrict list) { return generate<ORDERED>(list); }
+int generate_unscored_moves(Move *__restrict list) { return generate<COUNTED>(list); }
+int generate_captures(Move *__restrict list) { return generate<CAPTURES>(list); }
 
 int square_from_text(const char *text) {
     if (!text || text[0] < 'a' || text[0] > 'h' || text[1] < '1' || text[1] > '8') return -1;
