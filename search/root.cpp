@@ -37,6 +37,7 @@ constexpr int POLL_HELPER = 1024;             // a helper hears within about a m
 constexpr int ASPIRATION_WINDOW = 100;
 constexpr int ASPIRATION_WIDENING = 200;
 constexpr int TIME_CHECKS_FROM = 6;           // iterations that always complete
+constexpr int LINES_EACH_AFTER_MS = 3000;     // past this, several lines are shown as each is found
 
 static void print_move(const Move &m) {
     if (m.type == MOVE_CASTLE && variant_is("fischerandom")) {
@@ -341,6 +342,11 @@ static Move deepen(int first_iteration, int root_moves, bool main_thread) {
                 if (found.length < 1) found.length = 1;
                 place_line(lines, line_count, wanted, done, found);
                 done++;
+                // a long iteration shows its lines as they come, not only at its end
+                if (main_thread && wanted > 1 && done < wanted && elapsed_ms() > LINES_EACH_AFTER_MS) {
+                    sort_lines(lines, done);
+                    report_lines(lines, line_count);
+                }
                 break;
             }
         }
