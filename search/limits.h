@@ -28,7 +28,7 @@ struct SearchLimits {
     int increment_ms[2] = {0, 0};
     int moves_to_go = 0;           // moves until the next control, this one included; 0 when the clock is for the game
     bool control_begins = false;   // this move begins a control of moves_to_go moves: a plain share of the clock
-    bool keep_clock_reserve = false;   // a second or so of the clock is never planned with nor used
+    bool keep_clock_reserve = false;   // 1.2 s of the clock are never planned with nor used
     int overhead_ms = 0;           // the link's delays, taken off every clock and move time
 
     bool analysis = false;   // the interface analyses: never an answer from the book

@@ -47,9 +47,10 @@ constexpr int HARD_LIMIT_FACTOR = 10;
 constexpr int CLOCK_RESERVE_MIN_MS = 50;    // never used: the larger of this and a tenth of the clock
 constexpr int CLOCK_RESERVE_DIVISOR = 10;
 // A GUI that keeps the clocks itself and adds a small increment after every
-// move would see the clock run down to the increment: a second of it is
-// neither planned with nor used (of a clock below about a second, nine tenths).
-constexpr int FIRM_RESERVE_MS = 1000;
+// move would see the clock run down to the increment: 1.2 s of it are neither
+// planned with nor used (of a clock below that, nine tenths), so that the
+// clock at a move stays above a second even when a move overruns its time.
+constexpr int FIRM_RESERVE_MS = 1200;
 
 static int clamp_to_int(int64_t v) {
     if (v > INT_MAX) return INT_MAX;

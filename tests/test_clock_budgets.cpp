@@ -88,30 +88,30 @@ TEST(ClockBudgets, UciGoWords) {
     setup_or_fail(START_POSITION);
     time_percentage = 70;
     // t below is the side's clock less Move Overhead; a firm reserve of
-    // min(1000, t - t / 10) is neither planned with nor used.
+    // min(1200, t - t / 10) is neither planned with nor used.
     const UciCase cases[] = {
-        // t = 59990, planned on 58990: T = 58990 / 40; cap t - t / 10
-        {"wtime 60000 btime 30000", WHITE, 10, {1474, 40, 32, 53991}},
-        // Black's clock: t = 29990, 28990 / 40
-        {"wtime 60000 btime 30000", BLACK, 10, {724, 40, 32, 26991}},
-        // each side its own increment: 18990 / 30 + 3000 for White, 48990 / 30 + 100 for Black
-        {"wtime 20000 btime 50000 winc 3000 binc 100", WHITE, 10, {3633, 30, 64, 17991}},
-        {"wtime 20000 btime 50000 winc 3000 binc 100", BLACK, 10, {1733, 30, 32, 44991}},
-        // Move Overhead 100: t = 9900, planned on 8900: 8900 / 30 + 100; the firm reserve is the larger
-        {"wtime 10000 btime 10000 winc 100 binc 100", WHITE, 100, {396, 30, 32, 8900}},
+        // t = 59990, planned on 58790: T = 58790 / 40; cap t - t / 10
+        {"wtime 60000 btime 30000", WHITE, 10, {1469, 40, 32, 53991}},
+        // Black's clock: t = 29990, 28790 / 40
+        {"wtime 60000 btime 30000", BLACK, 10, {719, 40, 32, 26991}},
+        // each side its own increment: 18790 / 30 + 3000 for White, 48790 / 30 + 100 for Black
+        {"wtime 20000 btime 50000 winc 3000 binc 100", WHITE, 10, {3626, 30, 64, 17991}},
+        {"wtime 20000 btime 50000 winc 3000 binc 100", BLACK, 10, {1726, 30, 32, 44991}},
+        // Move Overhead 100: t = 9900, planned on 8700: 8700 / 30 + 100; the firm reserve is the larger
+        {"wtime 10000 btime 10000 winc 100 binc 100", WHITE, 100, {390, 30, 32, 8700}},
         // a clock near a second: t = 1090, the reserve 981 leaves 109, below three increments
         {"wtime 1100 btime 1100 winc 100 binc 100", BLACK, 10, {70, 30, 32, 109}},
-        // movestogo counts this move: 10 moves on 28990
-        {"wtime 30000 btime 30000 movestogo 10", WHITE, 10, {2899, 10, 32, 26991}},
-        // the last move before the control: 7990 less the 2 s spare
-        {"wtime 1 btime 9000 movestogo 1", BLACK, 10, {5990, 1, 64, 7990}},
-        // three moves on a short clock: 1490 halved, then a third
-        {"wtime 2500 btime 2500 movestogo 3", WHITE, 10, {248, 3, 32, 1490}},
+        // movestogo counts this move: 10 moves on 28790
+        {"wtime 30000 btime 30000 movestogo 10", WHITE, 10, {2879, 10, 32, 26991}},
+        // the last move before the control: 7790 less the 2 s spare
+        {"wtime 1 btime 9000 movestogo 1", BLACK, 10, {5790, 1, 64, 7790}},
+        // three moves on a short clock: 1290 halved, then a third
+        {"wtime 2500 btime 2500 movestogo 3", WHITE, 10, {215, 3, 32, 1290}},
         // movetime: the whole of it less the overhead, and no more
         {"movetime 1000", WHITE, 10, {990, 1, 64, 990}},
         {"movetime 5", BLACK, 10, {0, 1, 0, 0}},
         // depth and nodes with a clock: the clock's budget, the depth within it
-        {"wtime 60000 btime 60000 depth 7", WHITE, 10, {1474, 40, 7, 53991}},
+        {"wtime 60000 btime 60000 depth 7", WHITE, 10, {1469, 40, 7, 53991}},
     };
     for (const UciCase &c : cases) {
         side = c.side_to_move;
