@@ -290,13 +290,11 @@ int make_castle(const Move &m) {
     return finish_move(s, key, old_rights, old_ep, FULL_TEST, k, g);
 }
 
-}  // namespace
-
-int make_move(Move m) {
-    // A full history has no room for the record that takes the move back.
-    if (history_count >= GAME_HISTORY_SIZE) return 0;
-    if (m.type == MOVE_CASTLE) return make_castle(m);
-
+// Every move but castling. RARE: the move may be an en-passant capture or a
+// promotion; the ordinary moves and double steps take a copy without those
+// steps, which is most of what a search or perft makes.
+template <bool RARE>
+inline int make_man_move(const Move &m) {
     const int s = side, e = 1 - s;
     const int from = m.from, to = m.to, type = m.type;
     const int mover = piece[from];
@@ -327,14 +325,15 @@ int make_move(Move m) {
 
     // Counts change only by captures and promotions, and the material sums
     // with them, so that they always equal the formula of the counts.
-    if (mover == PAWN) pawn_key ^= zobrist_piece[s][PAWN][from] ^ (is_promotion(type) ? 0 : zobrist_piece[s][PAWN][to]);
+    if (mover == PAWN)
+        pawn_key ^= zobrist_piece[s][PAWN][from] ^ (RARE && is_promotion(type) ? 0 : zobrist_piece[s][PAWN][to]);
     if (captured != EMPTY) {
         if (captured == PAWN) pawn_key ^= zobrist_piece[e][PAWN][to];
         key ^= zobrist_piece[e][captured][to];
         --counter(e, captured);
         material_change(e, captured, -1);
     }
-    if (type >= MOVE_EP) {   // the rare types: en passant, double step, promotions
+    if (RARE) {
         if (is_promotion(type)) {
             const int promoted = PROMOTED_PIECE[type];
             piece[to] = promoted;
@@ -354,6 +353,18 @@ int make_move(Move m) {
     }
     key ^= zobrist_piece[s][piece[to]][to];
     return finish_move(s, key, old_rights, old_ep, test, from, to);
+}
+
+__attribute__((noinline)) int make_rare_move(const Move &m) { return make_man_move<true>(m); }
+
+}  // namespace
+
+int make_move(Move m) {
+    // A full history has no room for the record that takes the move back.
+    if (history_count >= GAME_HISTORY_SIZE) return 0;
+    if (m.type == MOVE_NORMAL || m.type == MOVE_DOUBLE) return make_man_move<false>(m);
+    if (m.type == MOVE_CASTLE) return make_castle(m);
+    return make_rare_move(m);
 }
 
 int king_in_check() {
