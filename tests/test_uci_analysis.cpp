@@ -32,10 +32,12 @@ std::string first_move(const std::string &line) {
     return line.substr(at + 4, line.find(' ', at + 4) - at - 4);
 }
 
-std::vector<std::string> lines_starting(const std::vector<std::string> &lines, const std::string &prefix) {
+// The info lines with a variation: not the currmove lines, which come once a
+// search has run a second (in a slow build also in the shorter searches here).
+std::vector<std::string> variation_lines(const std::vector<std::string> &lines) {
     std::vector<std::string> out;
     for (const std::string &l : lines)
-        if (l.rfind(prefix, 0) == 0) out.push_back(l);
+        if (l.rfind("info depth ", 0) == 0 && l.find(" pv ") != std::string::npos) out.push_back(l);
     return out;
 }
 
@@ -55,8 +57,21 @@ const MultiPvCase MULTI_PV_CASES[] = {
     {"fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1 moves h1h8 e8e7", 16, 2, 16},
 };
 
-// Every iteration reports each line once, numbered in order, with distinct
-// first moves and scores from best to worst; bestmove is the first line's move.
+// The reports of a search, each the lines numbered 1, 2, ... in a row.
+std::vector<std::vector<std::string>> reports(const std::vector<std::string> &lines) {
+    std::vector<std::vector<std::string>> out;
+    for (const std::string &l : variation_lines(lines)) {
+        if (info_figure(l, "multipv") == 1 || out.empty()) out.emplace_back();
+        out.back().push_back(l);
+    }
+    return out;
+}
+
+// Every report holds each line once, numbered in order, with distinct first
+// moves; each iteration ends in a report of all its lines at its depth, from
+// best to worst score; bestmove is the last report's first move. (A long
+// iteration also reports its lines as they come, with the depth before for
+// those not searched yet.)
 TEST(UciAnalysis, MultiPvReportsTheBestLinesInOrder) {
     constexpr int DEPTH = 6;
     for (const MultiPvCase &c : MULTI_PV_CASES) {
@@ -68,28 +83,25 @@ TEST(UciAnalysis, MultiPvReportsTheBestLinesInOrder) {
                                    "\nposition " + c.position + "\ngo depth " + std::to_string(DEPTH) + "\n",
                                "bestmove"))
             << u.log();
-        // one line also reports a pass that failed high before its search again
-        std::vector<std::string> info;
-        for (const std::string &l : lines_starting(u.lines, "info depth")) {
-            EXPECT_TRUE(is_uci_thinking_line(l)) << l;
-            if (l.find(" lowerbound ") == std::string::npos) info.push_back(l);
-        }
-        ASSERT_EQ(info.size(), size_t(DEPTH * c.lines_expected)) << u.log();
-        for (int d = 0; d < DEPTH; d++) {
-            std::set<std::string> moves;
-            for (int i = 0; i < c.lines_expected; i++) {
-                const std::string &l = info[size_t(d * c.lines_expected + i)];
-                EXPECT_EQ(info_figure(l, "depth"), d + 1) << l;
-                EXPECT_EQ(info_figure(l, "multipv"), i + 1) << l;
-                moves.insert(first_move(l));
-                if (i > 0) {
-                    EXPECT_GE(comparable_score(info[size_t(d * c.lines_expected + i - 1)]), comparable_score(l)) << l;
-                }
+        std::set<int> whole_depths;   // iterations with a report of all lines at their depth
+        for (const std::vector<std::string> &report : reports(u.lines)) {
+            ASSERT_EQ(report.size(), size_t(c.lines_expected)) << u.log();
+            std::set<std::string> moves, depths;
+            for (size_t i = 0; i < report.size(); i++) {
+                EXPECT_TRUE(is_uci_thinking_line(report[i])) << report[i];
+                EXPECT_EQ(info_figure(report[i], "multipv"), (long long)(i + 1)) << report[i];
+                moves.insert(first_move(report[i]));
+                depths.insert(std::to_string(info_figure(report[i], "depth")));
             }
-            EXPECT_EQ(moves.size(), size_t(c.lines_expected)) << u.log();
+            EXPECT_EQ(moves.size(), report.size()) << u.log();
+            if (depths.size() > 1 || report[0].find(" lowerbound ") != std::string::npos) continue;
+            whole_depths.insert(int(info_figure(report[0], "depth")));
+            for (size_t i = 1; i < report.size(); i++)
+                EXPECT_GE(comparable_score(report[i - 1]), comparable_score(report[i])) << report[i];
         }
-        EXPECT_EQ(u.lines.back().substr(0, 13), "bestmove " + first_move(info[info.size() - size_t(c.lines_expected)]))
-            << u.log();
+        for (int d = 1; d <= DEPTH; d++) EXPECT_TRUE(whole_depths.count(d)) << d << u.log();
+        const std::vector<std::string> last = reports(u.lines).back();
+        EXPECT_EQ(u.lines.back().substr(0, 13), "bestmove " + first_move(last[0])) << u.log();
     }
 }
 
@@ -102,14 +114,14 @@ TEST(UciAnalysis, MultiPvWithSearchmovesAndStop) {
                            "go depth 5 searchmoves a2a3 g1f3\n",
                            "bestmove"))
         << u.log();
-    for (const std::string &l : lines_starting(u.lines, "info depth")) {
+    for (const std::string &l : variation_lines(u.lines)) {
         EXPECT_LE(info_figure(l, "multipv"), 2) << l;
         EXPECT_TRUE(first_move(l) == "a2a3" || first_move(l) == "g1f3") << l;
     }
     ASSERT_TRUE(u.exchange("position startpos moves e2e4 e7e5\ngo infinite\n", "info depth 3")) << u.log();
     ASSERT_TRUE(u.exchange("stop\n", "bestmove")) << u.log();
     // the report the stop left: one block numbered 1, 2, ... with distinct moves
-    std::vector<std::string> info = lines_starting(u.lines, "info depth");
+    std::vector<std::string> info = variation_lines(u.lines);
     std::vector<std::string> block;
     for (auto l = info.rbegin(); l != info.rend(); ++l) {
         if (l->find(" multipv ") == std::string::npos) continue;
@@ -143,7 +155,7 @@ TEST(UciAnalysis, TableWinsAreMates) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.fen);
         ASSERT_TRUE(u.exchange(std::string("position fen ") + c.fen + "\ngo depth 6\n", "bestmove")) << u.log();
-        std::vector<std::string> info = lines_starting(u.lines, "info depth");
+        std::vector<std::string> info = variation_lines(u.lines);
         ASSERT_FALSE(info.empty());
         const std::string &last = info.back();
         size_t mate = last.find(" score mate ");
@@ -168,7 +180,7 @@ TEST(UciAnalysis, InfoFiguresBesideTheScore) {
     UciSession u;
     ASSERT_TRUE(u.ok) << u.log();
     ASSERT_TRUE(u.exchange("setoption name Hash value 1\nposition startpos\ngo depth 8\n", "bestmove")) << u.log();
-    std::vector<std::string> info = lines_starting(u.lines, "info depth");
+    std::vector<std::string> info = variation_lines(u.lines);
     ASSERT_FALSE(info.empty());
     long long most_seldepth = 0;
     for (const std::string &l : info) {
