@@ -17,7 +17,6 @@
 #include "eval/cache.h"
 #include "frontend/config.h"
 #include "frontend/game.h"
-#include "frontend/uci.h"
 #include "search/root.h"
 #include "search/strength.h"
 #include "search/threads.h"
@@ -26,6 +25,11 @@
 int move_overhead_ms = DEFAULT_MOVE_OVERHEAD_MS;
 int memory_limit_mb;
 int multi_pv = 1;
+
+int uci_ponder;         // Ponder
+int uci_chess960;       // UCI_Chess960
+int uci_analyse_mode;   // UCI_AnalyseMode
+int chess960_changes;
 
 namespace {
 
@@ -155,6 +159,13 @@ template <int &setting> bool set_number(int value, const char *, char *) {
     return true;
 }
 
+bool set_chess960(int on, const char *, char *) {
+    uci_chess960 = on;
+    snprintf(variant_name, sizeof variant_name, "%s", on ? "fischerandom" : "normal");
+    chess960_changes++;
+    return true;
+}
+
 }  // namespace
 
 // Rows in the order UCI lists them; xboard announces those offered to it in
@@ -165,16 +176,16 @@ const EngineOption ENGINE_OPTIONS[] = {
     {"Clear Hash", OPTION_BUTTON, IN_BOTH, 0, 0, nullptr, nullptr, nullptr, clear_hash},
     {"Threads", OPTION_SPIN, IN_UCI, 1, MAX_THREADS, nullptr, current_threads, nullptr, set_threads},
     {"OwnBook", OPTION_CHECK, IN_BOTH, 0, 1, nullptr, current_own_book, nullptr, set_own_book},
-    {"Ponder", OPTION_CHECK, IN_UCI, 0, 1, nullptr, uci_ponder_option, nullptr, uci_set_ponder_option},
-    {"UCI_Chess960", OPTION_CHECK, IN_UCI, 0, 1, nullptr, uci_chess960_option, nullptr, uci_set_chess960_option},
+    {"Ponder", OPTION_CHECK, IN_UCI, 0, 1, nullptr, current_number<uci_ponder>, nullptr, set_number<uci_ponder>},
+    {"UCI_Chess960", OPTION_CHECK, IN_UCI, 0, 1, nullptr, current_number<uci_chess960>, nullptr, set_chess960},
     {"Move Overhead", OPTION_SPIN, IN_BOTH, 0, MAX_MOVE_OVERHEAD_MS, "milliseconds", current_move_overhead, nullptr,
      set_move_overhead},
     {"BookFile", OPTION_FILE, IN_BOTH, 0, 0, nullptr, nullptr, current_book_file, set_book_file},
     {"Rebel Book", OPTION_CHECK, IN_BOTH, 0, 1, nullptr, current_rebel_book, nullptr, set_rebel_book},
     {"GaviotaTbPath", OPTION_FOLDER, IN_BOTH, 0, 0, nullptr, nullptr, current_tables_folder, set_tables},
     {"MultiPV", OPTION_SPIN, IN_BOTH, 1, MAX_MULTI_PV, nullptr, current_multi_pv, nullptr, set_multi_pv},
-    {"UCI_AnalyseMode", OPTION_CHECK, IN_UCI, 0, 1, nullptr, uci_analyse_mode_option, nullptr,
-     uci_set_analyse_mode_option},
+    {"UCI_AnalyseMode", OPTION_CHECK, IN_UCI, 0, 1, nullptr, current_number<uci_analyse_mode>, nullptr,
+     set_number<uci_analyse_mode>},
     {"UCI_LimitStrength", OPTION_CHECK, IN_BOTH, 0, 1, nullptr, current_number<limit_strength>, nullptr,
      set_number<limit_strength>},
     {"UCI_Elo", OPTION_SPIN, IN_BOTH, ELO_MIN, ELO_MAX, nullptr, current_number<strength_elo>, nullptr,

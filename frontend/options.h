@@ -52,6 +52,14 @@ bool apply_option(const EngineOption &option, const char *value, unsigned protoc
 // A word from the GUI, cut short for repeating it in a message.
 const char *echo_word(const char *word);
 
+// The settings only UCI offers: Ponder (the GUI may send go ponder),
+// UCI_Chess960 (castling written as the king taking its own rook; the variant
+// follows it) and UCI_AnalyseMode (the GUI analyses: the book stays shut).
+// chess960_changes counts the settings of UCI_Chess960: a game set up before
+// the last one is read anew, in the variant now in force.
+extern int uci_ponder, uci_chess960, uci_analyse_mode;
+extern int chess960_changes;
+
 // MultiPV: the lines the GUI wants its searches to find and show.
 extern int multi_pv;
 

@@ -47,9 +47,6 @@ constexpr int64_t MAX_NODES = INT64_MAX / 2;
 constexpr int MS_PER_SECOND = 1000;
 
 // settings the GUI changes with setoption (the others are in frontend/options.h)
-bool chess960;         // UCI_Chess960: castling as the king taking its own rook
-bool analysis_mode;    // UCI_AnalyseMode: the GUI analyses, the book stays shut
-bool ponder_allowed;   // Ponder: the GUI may send go ponder
 
 // UCI writes an empty text as <empty>.
 constexpr const char *EMPTY_TEXT = "<empty>";
@@ -59,6 +56,7 @@ bool position_set;                   // a position command (or go without one) h
 char game_base[UCI_LINE_SIZE];       // how the last position command began the game: startpos or the FEN
 char game_moves[UCI_LINE_SIZE];      // the moves it played from there, blank-separated
 bool game_known;                     // game_base and game_moves describe the position on the board
+int game_chess960_changes;           // chess960_changes when the game was set up
 bool position_refused;               // the last position command was refused: go plays no move until the next
 
 // the running search
@@ -95,7 +93,7 @@ void king_takes_rook_text(const Move &m, char *out) {
 // Long algebraic text of a move. In Chess960 castling is the king taking its
 // own rook; in ordinary chess it is the king's two-square step.
 void move_text(const Move &m, char *out) {
-    if (m.type == MOVE_CASTLE && chess960) king_takes_rook_text(m, out);
+    if (m.type == MOVE_CASTLE && uci_chess960) king_takes_rook_text(m, out);
     else move_to_text(m, out);
 }
 
@@ -105,7 +103,7 @@ void move_text(const Move &m, char *out) {
 void castling_alias(const Move &m, char *out) {
     out[0] = '\0';
     if (m.type != MOVE_CASTLE) return;
-    if (!chess960) {
+    if (!uci_chess960) {
         king_takes_rook_text(m, out);
         return;
     }
@@ -292,7 +290,7 @@ void set_position(const char *base, const char *text, char **moves, int count) {
     static char joined[UCI_LINE_SIZE];
     join_words(moves, 0, count, joined, sizeof joined);
     size_t known = strlen(game_moves);
-    bool same_game = game_known && strcmp(base, game_base) == 0 && strncmp(joined, game_moves, known) == 0 &&
+    bool same_game = game_known && game_chess960_changes == chess960_changes && strcmp(base, game_base) == 0 && strncmp(joined, game_moves, known) == 0 &&
                      (joined[known] == '\0' || joined[known] == ' ' || known == 0);
     position_set = true;
     position_refused = false;
@@ -304,6 +302,7 @@ void set_position(const char *base, const char *text, char **moves, int count) {
     if (!same_game) new_game();
     snprintf(game_base, sizeof game_base, "%s", base);
     game_known = true;
+    game_chess960_changes = chess960_changes;
     for (int i = 0; i < count; i++) {
         Move list[MAX_MOVES];
         trim_game_history();
@@ -522,7 +521,7 @@ void read_go_limits(char **words, int count, SearchLimits &go) {
     }
     go.infinite = infinite;
     go.overhead_ms = move_overhead_ms;
-    go.analysis = analysis_mode;
+    go.analysis = uci_analyse_mode;
     go.multi_pv = multi_pv;
     go.keep_clock_reserve = true;
     go.mode = go_mode(go, ponder);
@@ -692,29 +691,6 @@ void wait_until_stopped() {
 
 }  // namespace
 
-int uci_ponder_option() { return ponder_allowed; }
-
-bool uci_set_ponder_option(int on, const char *, char *) {
-    ponder_allowed = on;
-    return true;
-}
-
-int uci_analyse_mode_option() { return analysis_mode; }
-
-bool uci_set_analyse_mode_option(int on, const char *, char *) {
-    analysis_mode = on;
-    return true;
-}
-
-int uci_chess960_option() { return chess960; }
-
-bool uci_set_chess960_option(int on, const char *, char *) {
-    chess960 = on;
-    snprintf(variant_name, sizeof variant_name, "%s", chess960 ? "fischerandom" : "normal");
-    game_known = false;   // the next position is read anew in the variant now in force
-    return true;
-}
-
 void run_uci() {
     setvbuf(stdout, nullptr, _IONBF, 0);
     search_report = &UCI_REPORT;
@@ -722,7 +698,7 @@ void run_uci() {
     input_stops_search = input_stops_uci_search;
     snprintf(variant_name, sizeof variant_name, "normal");
     // a session starts without a game, in ordinary chess
-    chess960 = false;
+    uci_chess960 = 0;
     position_set = game_known = position_refused = line_pending = false;
     game_moves[0] = '\0';
     char none[1] = "";

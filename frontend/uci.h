@@ -13,11 +13,3 @@ struct SearchLimits;
 // and the options in force: what the driver hands the search. The tests read
 // the budgets of the clock words through it.
 void read_go_limits(char **words, int count, SearchLimits &go);
-
-// The UCI-only settings of the option table (frontend/options.h).
-int uci_ponder_option();
-bool uci_set_ponder_option(int on, const char *, char *reason);
-int uci_chess960_option();
-bool uci_set_chess960_option(int on, const char *, char *reason);
-int uci_analyse_mode_option();
-bool uci_set_analyse_mode_option(int on, const char *, char *reason);
