@@ -285,6 +285,11 @@ bool set_memory(int total_mb, char *reason) {
         set_reason(reason, "too little for %d threads; keeping %d", threads, keeping);
         return false;
     }
+    // xboard repeats memory before every game: tables of the right sizes stay
+    if (split.hash_mb == hash_mb && split.ecache_mb == ecache_mb && split.bitbase_cache_mb == bitbase_cache_mb()) {
+        memory_limit_mb = total_mb;
+        return true;
+    }
     const int old_hash = hash_mb;
     if (!tt_resize(split.hash_mb)) {
         set_reason(reason, "not enough memory; keeping %d", keeping);
