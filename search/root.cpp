@@ -1,11 +1,8 @@
 #include "search/root.h"
 
-#include <cinttypes>
-#include <cstdio>
 #include <cstring>
 
 #include "bitbases/egbb.h"
-#include "bitbases/scores.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "book/book.h"
@@ -21,9 +18,6 @@
 // the limits of the running search, while root_search runs
 static const SearchLimits *running_limits;
 
-RootLine root_lines[MAX_MULTI_PV];
-int root_line_count;
-
 // A helper finds its lines as the main thread does, for itself alone (each
 // helper's own, for one search; nobody reads them afterwards).
 static thread_local RootLine helper_lines[MAX_MULTI_PV];
@@ -38,82 +32,6 @@ constexpr int ASPIRATION_WINDOW = 100;
 constexpr int ASPIRATION_WIDENING = 200;
 constexpr int TIME_CHECKS_FROM = 6;           // iterations that always complete
 constexpr int LINES_EACH_AFTER_MS = 3000;     // past this, several lines are shown as each is found
-
-static void print_move(const Move &m) {
-    if (m.type == MOVE_CASTLE && variant_is("fischerandom")) {
-        printf(m.to == G1 || m.to == G8 ? "O-O " : "O-O-O ");
-        return;
-    }
-    const char from_file = char('a' + file_of(m.from)), to_file = char('a' + file_of(m.to));
-    const int from_rank = 8 - row_of(m.from), to_rank = 8 - row_of(m.to);
-    if (m.type >= MOVE_PROMO_Q && m.type <= MOVE_PROMO_N) {
-        static const char PROMOTION_LETTER[4] = {'q', 'r', 'b', 'n'};
-        printf("%c%d%c%d=%c ", from_file, from_rank, to_file, to_rank, PROMOTION_LETTER[m.type - MOVE_PROMO_Q]);
-    } else {
-        printf("%c%d%c%d ", from_file, from_rank, to_file, to_rank);
-    }
-}
-
-// A score on the bitbases' scale is a mate the tables know at the end of the
-// variation, not one the search has played out: the line says so, with the
-// plies to mate counted from the root.
-static void print_bitbase_result(int score) {
-    if (!is_bitbase_score(score)) return;
-    if (score > 0)
-        printf("(bitbase win in %d plies) ", BITBASE_WIN_SCORE - score);
-    else
-        printf("(bitbase loss in %d plies) ", BITBASE_WIN_SCORE + score);
-}
-
-void print_thinking_line(int iteration, int score, const Move *moves, int length) {
-    printf("%d %d %d %" PRId64 " ", iteration, score, elapsed_ms() / 10, total_node_count());
-    for (int j = 0; j < length; j++) {
-        if (is_no_move(moves[j])) break;
-        print_move(moves[j]);
-    }
-    print_bitbase_result(score);
-    printf("\n");
-    fflush(stdout);
-}
-
-void print_thinking_line(int iteration, int score) { print_thinking_line(iteration, score, pv[0], pv_length[0]); }
-
-static void report_mode_line(int mode) {
-    if (mode == THINK) printf("0 0 0 0 searching...\n");
-    else if (mode == PONDER) printf("0 0 0 0 pondering...\n");
-    else return;
-    fflush(stdout);
-}
-
-// xboard has no numbers for the lines: each is a thinking line of its own, best first.
-static void report_thinking_line(int, const RootLine &line) {
-    print_thinking_line(line.depth, line.score, line.pv, line.length);
-}
-
-static void report_nothing(int, const Move &, int) {}
-
-const SearchReport XBOARD_REPORT = {report_mode_line, report_thinking_line, report_nothing};
-const SearchReport *search_report = &XBOARD_REPORT;
-
-int legal_variation_length(const Move *moves, int length) {
-    int made = 0;
-    while (made < length && made < MAX_PLY - 1 && !is_no_move(moves[made])) {
-        Move list[MAX_MOVES];
-        const int count = generate_moves(list);
-        int found = -1;
-        for (int i = 0; i < count && found < 0; i++)
-            if (same_move(list[i], moves[made])) found = i;
-        if (found < 0 || !make_move(list[found])) break;
-        made++;
-    }
-    for (int i = 0; i < made; i++) unmake_move();
-    return made;
-}
-
-int as_mate_score(int score) {
-    if (!is_bitbase_score(score)) return score;
-    return score > 0 ? MATE_SCORE - (BITBASE_WIN_SCORE - score) : -MATE_SCORE + (BITBASE_WIN_SCORE + score);
-}
 
 static bool root_move_allowed(const Move &m) {
     const SearchLimits *l = running_limits;

@@ -1,9 +1,10 @@
-// The root search: book, iterative deepening, thinking output.
+// The root search: book, iterative deepening, and the lines it finds
+// (search/report.h tells them).
 #pragma once
 
-#include "board/killers.h"
 #include "board/position.h"
 #include "search/limits.h"
+#include "search/report.h"
 
 // Finds the move the limits ask for (their mode: THINK, PONDER or ANALYZE);
 // returns no_move when no iteration ran or the position has no legal move.
@@ -15,66 +16,6 @@ Move root_search(const SearchLimits &limits);
 // root's material. root_search calls it; tests of the searches below the root
 // too.
 void set_up_search(const SearchLimits &limits);
-
-// Lines the root search finds and reports (SearchLimits::multi_pv, brought
-// into 1 .. MAX_MULTI_PV): the best move, or with k lines the k best moves,
-// each with its own variation. A root with fewer moves to search than k
-// gives one line per move.
-constexpr int MAX_MULTI_PV = 64;
-
-// One line of the root: its variation (the whole row as the pass left it, so
-// that the next iteration can follow it), the score of its first move and
-// the iteration and bound of that score.
-struct RootLine {
-    int depth;    // the iteration that found it
-    int score;
-    int bound;    // HASH_EXACT, or HASH_LOWER for a pass that failed high after an earlier move raised alpha
-    int length;   // moves of the variation, pv[0 .. length - 1]
-    Move pv[MAX_PLY];
-};
-
-// The main thread's lines, best first: after each iteration (and after a stop
-// the lines known then) and after root_search has returned, until the next
-// search starts. root_lines[0] is the variation of the move returned.
-extern RootLine root_lines[MAX_MULTI_PV];
-extern int root_line_count;
-
-// Prints "iteration score centiseconds nodes " and the variation, every field
-// followed by a blank, and flushes standard output. A score on the bitbases'
-// scale is followed by what it means, for example "(bitbase win in 23
-// plies) ". Without a variation given, row 0 of the principal variation.
-void print_thinking_line(int iteration, int score);
-void print_thinking_line(int iteration, int score, const Move *moves, int length);
-
-// How many moves of a variation, from its start, follow one another legally
-// from the current position (the root, between passes), stopping at an absent
-// move. A variation can carry moves of another line past a node the search
-// left before it reset its own (a repetition): they are not the engine's.
-int legal_variation_length(const Move *moves, int length);
-
-// A mate the search found as it stands, and a win or loss the bitbases know as
-// the mate score of the same distance: the tables' plies to mate count as the
-// search's. Other scores as they are.
-int as_mate_score(int score);
-
-// The same move: from and to squares and type.
-inline bool same_move(const Move &a, const Move &b) { return a.from == b.from && a.to == b.to && a.type == b.type; }
-
-// What the root search tells the interface, in the protocol's own words. The
-// xboard forms are in force unless a driver puts its own here.
-struct SearchReport {
-    // before the search: the mode line of a THINK or PONDER search
-    void (*search_started)(int mode);
-    // a line found, number 1 the best. With one line this comes after every
-    // pass that found a variation; with more, every line after each
-    // iteration, in order. May set stop_request to end the search there.
-    void (*line_found)(int number, const RootLine &line);
-    // the main thread starts on the number-th move of a pass (counted over
-    // the lines of the iteration)
-    void (*root_move_started)(int iteration, const Move &move, int number);
-};
-extern const SearchReport XBOARD_REPORT;
-extern const SearchReport *search_report;
 
 // The opponent played the move a PONDER search expected: the search goes on
 // as the THINK search for the engine's move, on the clock of its limits

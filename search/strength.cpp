@@ -7,7 +7,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "search/ordering.h"
-#include "search/root.h"
+#include "search/report.h"
 #include "search/search.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
