@@ -40,10 +40,10 @@ struct LevelAnchor {
     int spread;
 };
 static const LevelAnchor ANCHORS[] = {
-    {1350, 3, 20000, 65},
+    {1350, 4, 40000, 75},
     {1400, 4, 50000, 60},
     {1700, 6, 300000, 25},
-    {1950, 10, 3000000, 8},
+    {1950, 9, 2000000, 13},
     {2000, MAX_ITERATION, 10000000, 4},
 };
 constexpr int ANCHOR_COUNT = int(sizeof ANCHORS / sizeof ANCHORS[0]);
