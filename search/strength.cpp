@@ -40,7 +40,7 @@ struct LevelAnchor {
     int spread;
 };
 static const LevelAnchor ANCHORS[] = {
-    {1350, 4, 40000, 75},
+    {1350, 4, 40000, 65},
     {1400, 4, 50000, 60},
     {1700, 6, 300000, 25},
     {1950, 9, 2000000, 13},
