@@ -35,6 +35,9 @@ threefold repetition, insufficient material, or a draw adjudicated after
                          told to stop and, still silent, counted as not answering (default 3)
     --out DIR            transcripts and the report (default: a new temp dir)
 
+The report also gives the rating difference the score implies, with a 95 %
+margin (for calibrating levels: Kestrun at UCI_Elo X against stockfish at X).
+
 Faults of Kestrun: an illegal move or ponder move, a loss on time, no answer,
 a crash or an exit status other than 0, any output on standard error, and an
 info string that refuses what the runner sent (illegal, refused, unknown,
@@ -47,6 +50,7 @@ could not be run.
 
 import argparse
 import collections
+import math
 import os
 import queue
 import random
@@ -614,6 +618,19 @@ def main():
         note(f'FAULT {len(games) - played} of {len(games)} games were not finished')
         faults += 1
     note(f'Score of Kestrun vs {label}: +{wins} ={draws} -{losses}, {wins + draws / 2:g}/{played}')
+    if played:
+        # the logistic rating difference that expects this score, with a 95 % margin from the games' spread
+        share = (wins + draws / 2) / played
+        if 0 < share < 1:
+            spread = math.sqrt(max(wins * (1 - share) ** 2 + draws * (0.5 - share) ** 2 + losses * share ** 2, 0) / played)
+            def elo(x):
+                x = min(max(x, 1e-6), 1 - 1e-6)
+                return -400 * math.log10(1 / x - 1)
+            margin = 1.96 * spread / math.sqrt(played)
+            note(f'Elo difference of Kestrun: {elo(share):+.0f} (95 % from {elo(share - margin):+.0f} '
+                 f'to {elo(share + margin):+.0f})')
+        else:
+            note('Elo difference of Kestrun: out of reach of a score of ' + ('all' if share == 1 else 'none'))
     note(f'Kestrun faults: {faults}')
     report.close()
     return 1 if faults else 0
