@@ -367,6 +367,57 @@ int make_move(Move m) {
     return make_rare_move(m);
 }
 
+namespace {
+
+// Whether the king of s would stand attacked on king_after once the man on
+// from has gone to to, tried on the board arrays alone and put back. The
+// attack test reads nothing else, and which piece stands on to (a promoted
+// one, say) cannot matter: any man of s only blocks.
+bool move_exposes_king(int from, int to, int s, int king_after) {
+    const int moved = piece[from], taken = piece[to], taken_colour = colour[to];
+    piece[to] = moved;
+    colour[to] = s;
+    piece[from] = EMPTY;
+    colour[from] = EMPTY;
+    const bool attacked = is_attacked(king_after, s) != 0;
+    piece[from] = moved;
+    colour[from] = s;
+    piece[to] = taken;
+    colour[to] = taken_colour;
+    return attacked;
+}
+
+}  // namespace
+
+int count_legal_moves(const Move *list, int count) {
+    if (history_count >= GAME_HISTORY_SIZE) return 0;
+    const int s = side;
+    const int king = king_square(s);
+    KingSafety &k = king_safety(s);
+    int legal = 0;
+    for (int i = 0; i < count; i++) {
+        const Move &m = list[i];
+        const int from = m.from, to = m.to;
+        if (m.type == MOVE_CASTLE || m.type == MOVE_EP) {
+            // the path tests of castling, and the two squares en passant
+            // empties, are make's own: play them
+            if (make_move(m)) {
+                legal++;
+                unmake_move();
+            }
+        } else if (piece[from] == KING) {
+            legal += !move_exposes_king(from, to, s, to);
+        } else if (k.in_check) {
+            legal += !move_exposes_king(from, to, s, king);
+        } else {
+            // as make decides: a man that shields no line of the king is
+            // free to go, a pinned one only along the pin
+            legal += !is_pinned(k, s, from) || line_direction(king, to) == line_direction(king, from);
+        }
+    }
+    return legal;
+}
+
 int king_in_check() {
     if (history_count >= GAME_HISTORY_SIZE) return is_attacked(king_square(side), side);
     return king_safety(side).in_check ? 1 : 0;

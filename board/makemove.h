@@ -11,6 +11,13 @@
 // history is full (GAME_HISTORY_SIZE records), since nothing could take it back.
 int make_move(Move m);
 
+// How many of count moves (from generate_moves) make_move would accept, with
+// the position left as it is. Most are judged without being played: by the
+// pins and the check make would look at itself, or, when the king moves or
+// stands in check, on the board arrays alone; castling and en passant are
+// played and taken back.
+int count_legal_moves(const Move *list, int count);
+
 // Takes back the move of the last history record; history_count must be > 0.
 void unmake_move();
 

@@ -25,16 +25,9 @@ uint64_t perft(int depth) {
     if (depth <= 0) return 1;
     Move list[MAX_MOVES];
     const int count = generate_unscored_moves(list);
+    // the leaves: every move make would accept counts one
+    if (depth == 1) return uint64_t(count_legal_moves(list, count));
     uint64_t total = 0;
-    if (depth == 1) {
-        // the leaves: every legal move counts one
-        for (int i = 0; i < count; i++) {
-            if (!make_move(list[i])) continue;
-            total++;
-            unmake_move();
-        }
-        return total;
-    }
     for (int i = 0; i < count; i++) {
         if (!make_move(list[i])) continue;
         total += perft(depth - 1);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -197,6 +198,74 @@ TEST_P(PerftSuite, KeyAfterMakeEqualsTheKeyOfAFreshSetup) {
         EXPECT_EQ(hash_key, key) << fen;
     }
     use_variant("normal");
+}
+
+// The leaves of perft are counted by count_legal_moves, which judges most
+// moves without playing them. Along random games from every suite position
+// (in its own variant, and the ordinary ones without castling too) each
+// generated move gets the same verdict from it as from make_move, in the
+// order the counting meets it and in a fresh position, and the position is
+// left as it was.
+struct LegalityCase {
+    const char *file;
+    const char *variant;
+};
+
+const LegalityCase LEGALITY_CASES[] = {
+    {"standard.epd", "normal"},
+    {"standard.epd", "nocastle"},
+    {"chess960-shredder.epd", "fischerandom"},
+    {"chess960-xfen.epd", "fischerandom"},
+};
+
+TEST(PerftLeaves, CountedMovesAreTheMovesMakeAccepts) {
+    engine_init();
+    std::mt19937 rng(20261226);
+    constexpr int GAME_PLIES = 60;
+    uint64_t moves_judged = 0, refused = 0;
+    for (const LegalityCase &c : LEGALITY_CASES) {
+        use_variant(c.variant);
+        for (const SuitePosition &p : read_suite(c.file)) {
+            ASSERT_EQ(setup_position(p.fen.c_str()), 1) << p.fen;
+            ply = 0;
+            for (int game_ply = 0; game_ply < GAME_PLIES; game_ply++) {
+                Move list[MAX_MOVES];
+                const int n = generate_moves(list);
+                SavedPosition before, after;
+                capture_state(before);
+                const int counted = count_legal_moves(list, n);
+                capture_state(after);
+                ASSERT_EQ(state_difference(before, after), "") << c.variant << " " << p.fen;
+                std::vector<int> legal;
+                for (int i = 0; i < n; i++) {
+                    const int verdict = count_legal_moves(&list[i], 1);
+                    const int made = make_move(list[i]);
+                    if (made) unmake_move();
+                    char text[8];
+                    move_to_text(list[i], text);
+                    ASSERT_EQ(verdict, made) << c.variant << " " << p.fen << " after " << game_ply << " plies: " << text;
+                    if (made) legal.push_back(i);
+                    else refused++;
+                    moves_judged++;
+                }
+                ASSERT_EQ(counted, int(legal.size())) << c.variant << " " << p.fen;
+                if (legal.empty()) break;
+                const int pick = legal[std::uniform_int_distribution<size_t>(0, legal.size() - 1)(rng)];
+                ASSERT_EQ(make_move(list[pick]), 1);
+            }
+        }
+    }
+    use_variant("normal");
+    // the games went through enough refusals to mean something
+    EXPECT_GT(refused, moves_judged / 50) << moves_judged;
+
+    // a full history refuses every move: nothing could take it back
+    setup_or_fail(START_POSITION);
+    Move list[MAX_MOVES];
+    const int n = generate_moves(list);
+    history_count = GAME_HISTORY_SIZE;
+    EXPECT_EQ(count_legal_moves(list, n), 0);
+    history_count = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(Suites, PerftSuite, ::testing::ValuesIn(SUITES),
