@@ -172,7 +172,7 @@ void print_info_line(int number, const RootLine &line, const InfoFigures &f) {
                      " hashfull %d tbhits %" PRId64 " time %d pv",
                      line.depth, seldepth, number, score_text, f.nodes, nps, tt_hashfull(), f.tbhits, f.ms);
     // a GUI refuses a whole line for one move it cannot play
-    const int length = ply == 0 ? legal_variation_length(line.pv, line.length) : line.length;
+    const int length = shown_variation_length(line);
     for (int j = 0; j < length && n > 0 && n < int(sizeof text) - MOVE_TEXT_SIZE; j++) {
         if (is_no_move(line.pv[j])) break;
         char move[MOVE_TEXT_SIZE];

@@ -62,7 +62,7 @@ static void report_mode_line(int mode) {
 
 // xboard has no numbers for the lines: each is a thinking line of its own, best first.
 static void report_thinking_line(int, const RootLine &line) {
-    print_thinking_line(line.depth, line.score, line.pv, line.length);
+    print_thinking_line(line.depth, line.score, line.pv, shown_variation_length(line));
 }
 
 static void report_nothing(int, const Move &, int) {}
@@ -83,6 +83,10 @@ int legal_variation_length(const Move *moves, int length) {
     }
     for (int i = 0; i < made; i++) unmake_move();
     return made;
+}
+
+int shown_variation_length(const RootLine &line) {
+    return ply == 0 ? legal_variation_length(line.pv, line.length) : line.length;
 }
 
 int as_mate_score(int score) {

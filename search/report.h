@@ -43,6 +43,10 @@ void print_thinking_line(int iteration, int score, const Move *moves, int length
 // left before it reset its own (a repetition): they are not the engine's.
 int legal_variation_length(const Move *moves, int length);
 
+// The moves of a root line a report shows: at the root as far as they are
+// legal one after another, elsewhere (no position to play them from) all.
+int shown_variation_length(const RootLine &line);
+
 // A mate the search found as it stands, and a win or loss the bitbases know as
 // the mate score of the same distance: the tables' plies to mate count as the
 // search's. Other scores as they are.
