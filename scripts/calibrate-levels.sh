@@ -4,7 +4,7 @@
 # then each level against the level below it, all by scripts/uci-match.py
 # (10 s + 0.1 s unless told otherwise, colours alternating, openings from the
 # book's PGN). Prints one line per match: the setting, the opponent, the games,
-# wins/draws/losses, the score and the rating difference with its 95% error.
+# wins/draws/losses, the score and the rating difference with its 95% margin.
 #
 #   scripts/calibrate-levels.sh [options]
 #     --levels "A B C"   the ratings, lowest first (default "1400 1700 1950")
@@ -82,19 +82,17 @@ run_match() {   # name, Kestrun's rating, opponent description, then uci-match.p
     local score
     score=$(grep -o 'Score of .*: +[0-9]* =[0-9]* -[0-9]*' "$log" | grep -o '+[0-9]* =[0-9]* -[0-9]*$') ||
         fail "no score in $log"
+    # the rating difference as uci-match.py works it out from the score
+    local elo
+    elo=$(grep -o 'Elo difference of Kestrun: .*' "$log" | sed 's/^Elo difference of Kestrun: //') ||
+        fail "no rating difference in $log"
     # shellcheck disable=SC2086   # the three figures are words
     set -- $score
-    awk -v w="${1#+}" -v d="${2#=}" -v l="${3#-}" -v setting="$rating" -v who="$who" '
-        function clamp(s) { return s < 0.001 ? 0.001 : s > 0.999 ? 0.999 : s }
-        function elo(s) { s = clamp(s); return -400 * log(1 / s - 1) / log(10) }
-        BEGIN {
-            n = w + d + l
-            s = (w + d / 2) / n
-            var = (w * (1 - s) ^ 2 + d * (0.5 - s) ^ 2 + l * s ^ 2) / n
-            se = sqrt(var / n)
-            printf "%-8s %-26s %5d %-10s %6.1f%% %+.0f +- %.0f\n", setting, who, n, w "/" d "/" l, 100 * s, elo(s),
-                   (elo(s + 1.96 * se) - elo(s - 1.96 * se)) / 2
-        }'
+    local w=${1#+} d=${2#=} l=${3#-}
+    awk -v w="$w" -v d="$d" -v l="$l" -v setting="$rating" -v who="$who" -v elo="$elo" 'BEGIN {
+        n = w + d + l
+        printf "%-8s %-26s %5d %-10s %6.1f%% %s\n", setting, who, n, w "/" d "/" l, 100 * (w + d / 2) / n, elo
+    }'
     grep -q '^Kestrun faults: 0$' "$log" || echo "         faults: see $log"
 }
 if [ "$anchor" -eq 1 ]; then
