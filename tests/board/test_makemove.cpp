@@ -1,0 +1,314 @@
+// make_move and unmake_move: legality, castling in both variants that castle,
+// the key, the counts and the exact restoration of the position.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board/fen.h"
+#include "board/makemove.h"
+#include "board/movegen.h"
+#include "board/position.h"
+#include "search/ordering.h"
+#include "tests/helpers/support.h"
+#include "tests/helpers/position_state.h"
+
+namespace {
+
+class MakeMove : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine_init();
+        use_variant("normal");
+        reset_ordering_tables();
+        ply = 0;
+    }
+    void TearDown() override { use_variant("normal"); }
+    static void use_variant(const char *name) { snprintf(variant_name, sizeof variant_name, "%s", name); }
+};
+
+// The generated move with these squares (and type, when given), or no_move.
+Move find_move(const char *from, const char *to, int type = 0) {
+    Move list[MAX_MOVES];
+    int n = generate_moves(list);
+    for (int i = 0; i < n; i++)
+        if (list[i].from == sq_of(from) && list[i].to == sq_of(to) && (type == 0 || list[i].type == type)) return list[i];
+    return no_move;
+}
+
+// A refused move changes nothing at all.
+void expect_refused(Move m) {
+    SavedPosition before, after;
+    capture_state(before);
+    EXPECT_EQ(make_move(m), 0);
+    capture_state(after);
+    EXPECT_EQ(state_difference(before, after), "");
+}
+
+// The key after the move equals the key of a fresh setup of the position it leads to.
+void expect_key_of_fresh_setup() {
+    char fen[128];
+    position_to_fen(fen, sizeof fen);
+    uint64_t key = hash_key;
+    SavedPosition now;
+    capture_state(now);
+    ASSERT_EQ(setup_position(fen), 1) << fen;
+    EXPECT_EQ(hash_key, key) << fen;
+}
+
+TEST_F(MakeMove, PinnedPieceMayNotExposeItsKing) {
+    setup_or_fail("4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1");
+    expect_refused(find_move("e2", "c3"));
+    EXPECT_EQ(history_count, 0);
+    EXPECT_EQ(ply, 0);
+}
+
+TEST_F(MakeMove, CastlingThroughAnAttackedSquareIsRefused) {
+    // a black bishop on c4 covers f1: refused, nothing changed
+    setup_or_fail("4k3/8/8/8/2b5/8/8/4K2R w K - 0 1");
+    Move castle = find_move("e1", "g1", MOVE_CASTLE);
+    ASSERT_FALSE(is_no_move(castle));
+    expect_refused(castle);
+    // a bishop that covers only h1, the rook's square, does not stop it
+    setup_or_fail("4k3/8/8/3b4/8/8/8/4K2R w K - 0 1");
+    ASSERT_EQ(make_move(find_move("e1", "g1", MOVE_CASTLE)), 1);
+    EXPECT_EQ(piece[sq_of("g1")], KING);
+    EXPECT_EQ(piece[sq_of("f1")], ROOK);
+    EXPECT_EQ(piece[sq_of("h1")], EMPTY);
+    EXPECT_EQ(castle_rights, 0);
+    expect_key_of_fresh_setup();
+}
+
+TEST_F(MakeMove, OrdinaryCastlingPathTests) {
+    struct Case {
+        const char *fen;
+        const char *from, *to;
+        int legal;
+        const char *why;
+    };
+    const Case cases[] = {
+        {"4k3/8/8/8/8/8/8/4K1NR w K - 0 1", "e1", "g1", 0, "g1 occupied"},
+        {"4k3/8/8/8/8/8/8/4KB1R w K - 0 1", "e1", "g1", 0, "f1 occupied"},
+        {"4k3/8/8/8/8/8/8/RN2K3 w Q - 0 1", "e1", "c1", 0, "b1 occupied: the rook passes it"},
+        {"4k3/8/8/8/8/8/8/R2QK3 w Q - 0 1", "e1", "c1", 0, "d1 occupied"},
+        {"4k3/8/8/8/8/8/8/R3K1r1 w Q - 0 1", "e1", "c1", 0, "king in check"},
+        {"4k3/8/8/8/8/3r4/8/R3K3 w Q - 0 1", "e1", "c1", 0, "d1 attacked"},
+        {"4k3/8/8/8/8/2r5/8/R3K3 w Q - 0 1", "e1", "c1", 0, "c1 attacked: refused after the move"},
+        {"4k3/8/8/8/8/1r6/8/R3K3 w Q - 0 1", "e1", "c1", 1, "b1 attacked: only the rook passes it"},
+        {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1", "g1", 1, "king-side"},
+        {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1", "c1", 1, "queen-side"},
+        {"r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1", "e8", "g8", 1, "black king-side"},
+        {"r3k3/8/8/8/8/8/6B1/4K3 b q - 0 1", "e8", "c8", 1, "the bishop's diagonal ends at the rook on a8"},
+        {"r3k3/8/8/8/8/8/8/3RK3 b q - 0 1", "e8", "c8", 0, "d8 attacked by the rook on d1"},
+        {"r3k2r/8/8/8/8/Q7/8/4K3 b kq - 0 1", "e8", "g8", 0, "f8 attacked by the queen on a3"},
+    };
+    for (const Case &c : cases) {
+        setup_or_fail(c.fen);
+        Move castle = find_move(c.from, c.to, MOVE_CASTLE);
+        ASSERT_FALSE(is_no_move(castle)) << c.fen;
+        if (!c.legal) {
+            expect_refused(castle);
+            continue;
+        }
+        ASSERT_EQ(make_move(castle), 1) << c.fen << ": " << c.why;
+        expect_key_of_fresh_setup();
+    }
+}
+
+TEST_F(MakeMove, DoubleStepAlwaysSetsTheEnPassantSquare) {
+    setup_or_fail("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+    ASSERT_EQ(make_move(find_move("e2", "e4")), 1);
+    EXPECT_EQ(ep_square, sq_of("e3"));
+    EXPECT_EQ(hash_key, compute_hash_key());
+    EXPECT_EQ(fifty_count, 0);
+    ASSERT_EQ(make_move(find_move("e8", "d8")), 1);
+    EXPECT_EQ(ep_square, -1);
+    EXPECT_EQ(fifty_count, 1);
+    EXPECT_EQ(hash_key, compute_hash_key());
+}
+
+TEST_F(MakeMove, CapturingARookOnItsCornerTakesTheRightAway) {
+    setup_or_fail("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+    ASSERT_EQ(make_move(find_move("h1", "h8")), 1);
+    EXPECT_EQ(castle_rights, WHITE_QUEENSIDE | BLACK_QUEENSIDE);
+    EXPECT_EQ(black_rooks, 1);
+    EXPECT_EQ(black_piece_material, 500);
+    EXPECT_EQ(fifty_count, 0);
+    expect_key_of_fresh_setup();
+}
+
+TEST_F(MakeMove, PromotionsAndEnPassantKeepTheCounts) {
+    setup_or_fail("1n2k3/P7/8/8/8/8/8/4K3 w - - 0 1");
+    SavedPosition before;
+    capture_state(before);
+    const int types[4] = {MOVE_PROMO_Q, MOVE_PROMO_R, MOVE_PROMO_B, MOVE_PROMO_N};
+    const int pieces[4] = {QUEEN, ROOK, BISHOP, KNIGHT};
+    for (int k = 0; k < 4; k++) {
+        ASSERT_EQ(make_move(find_move("a7", "b8", types[k])), 1);
+        EXPECT_EQ(piece[sq_of("b8")], pieces[k]);
+        EXPECT_EQ(white_pawns, 0);
+        EXPECT_EQ(black_knights, 0);
+        EXPECT_EQ(*piece_counter(WHITE, pieces[k]), 1);
+        EXPECT_TRUE(board_is_consistent());
+        unmake_move();
+        SavedPosition after;
+        capture_state(after);
+        EXPECT_EQ(state_difference(before, after), "");
+    }
+    setup_or_fail("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
+    ASSERT_EQ(make_move(find_move("e5", "d6", MOVE_EP)), 1);
+    EXPECT_EQ(piece[sq_of("d5")], EMPTY);
+    EXPECT_EQ(black_pawns, 0);
+    EXPECT_EQ(black_pawn_material, 0);
+    EXPECT_EQ(game_history[0].captured, EMPTY);
+    expect_key_of_fresh_setup();
+}
+
+TEST_F(MakeMove, EveryMoveOfAPositionIsTakenBackExactly) {
+    const char *fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+    };
+    for (const char *fen : fens) {
+        setup_or_fail(fen);
+        fifty_count = 7;   // as if the game had gone on: quiet moves count on from here
+        SavedPosition before;
+        capture_state(before);
+        Move list[MAX_MOVES];
+        int n = generate_moves(list);
+        for (int i = 0; i < n; i++) {
+            if (!make_move(list[i])) {
+                SavedPosition after;
+                capture_state(after);
+                EXPECT_EQ(state_difference(before, after), "") << fen << " refused move " << i;
+                continue;
+            }
+            EXPECT_EQ(history_count, 1);
+            EXPECT_EQ(ply, 1);
+            EXPECT_EQ(hash_key, compute_hash_key());
+            EXPECT_TRUE(board_is_consistent());
+            unmake_move();
+            SavedPosition after;
+            capture_state(after);
+            EXPECT_EQ(state_difference(before, after), "") << fen << " move " << i;
+        }
+    }
+}
+
+// Chess960 castling: every path case, with the key of a fresh setup afterwards.
+struct Chess960Case {
+    const char *fen;
+    const char *king_from, *destination;
+    int legal;
+    const char *king_after, *rook_after, *emptied;   // emptied: a square that must be empty after, or ""
+    const char *why;
+};
+
+const Chess960Case CHESS960_CASES[] = {
+    {"4k3/8/8/8/8/8/8/5KR1 w G - 0 1", "f1", "g1", 1, "g1", "f1", "", "king f1, rook g1: they swap"},
+    {"4k3/8/8/8/8/8/8/6KR w H - 0 1", "g1", "g1", 1, "g1", "f1", "h1", "king already on g1: only the rook moves"},
+    {"4k3/8/8/8/8/8/8/5BKR w H - 0 1", "g1", "g1", 0, "", "", "", "king on g1, f1 occupied"},
+    {"4k3/8/8/8/8/8/8/1K3R2 w F - 0 1", "b1", "g1", 1, "g1", "f1", "b1", "long king-side walk, rook already on f1"},
+    {"4k3/8/8/8/8/8/8/1K3RN1 w F - 0 1", "b1", "g1", 0, "", "", "", "g1 occupied"},
+    {"4k3/8/8/8/8/8/8/1K2nR2 w F - 0 1", "b1", "g1", 0, "", "", "", "e1 occupied"},
+    {"4k3/8/8/8/8/4r3/8/1K3R2 w F - 0 1", "b1", "g1", 0, "", "", "", "e1 attacked on the way"},
+    {"4k3/8/8/8/8/6r1/8/1K3R2 w F - 0 1", "b1", "g1", 0, "", "", "", "g1 attacked: refused after the move"},
+    {"4k3/8/8/8/8/8/8/R3K3 w A - 0 1", "e1", "c1", 1, "c1", "d1", "a1", "ordinary queen-side start"},
+    {"4k3/8/8/8/8/8/8/RN2K3 w A - 0 1", "e1", "c1", 0, "", "", "", "b1 must be empty for a rook from a1"},
+    {"4k3/8/8/8/8/8/8/1R2K3 w B - 0 1", "e1", "c1", 1, "c1", "d1", "b1", "rook from b1: a1 may hold anything"},
+    {"4k3/8/8/8/8/8/8/NR2K3 w B - 0 1", "e1", "c1", 1, "c1", "d1", "b1", "a1 occupied does not matter"},
+    {"4k3/8/8/8/8/8/8/1RK5 w B - 0 1", "c1", "c1", 1, "c1", "d1", "b1", "king on c1, rook b1: d1 empty"},
+    {"4k3/8/8/8/8/8/8/1RKN4 w B - 0 1", "c1", "c1", 0, "", "", "", "king on c1, rook b1, d1 occupied"},
+    {"4k3/8/8/8/8/8/8/R1K5 w A - 0 1", "c1", "c1", 1, "c1", "d1", "a1", "king on c1, rook a1"},
+    {"4k3/8/8/8/8/8/8/RNK5 w A - 0 1", "c1", "c1", 0, "", "", "", "king on c1, rook a1, b1 occupied"},
+    {"4k3/8/8/8/8/8/8/RK6 w A - 0 1", "b1", "c1", 1, "c1", "d1", "a1", "king b1, rook a1: c1 and d1 empty"},
+    {"4k3/8/8/8/8/8/8/RK1N4 w A - 0 1", "b1", "c1", 0, "", "", "", "king b1, d1 occupied"},
+    {"4k3/8/8/8/8/8/8/2RK4 w C - 0 1", "d1", "c1", 1, "c1", "d1", "", "king d1 and rook c1 swap"},
+    {"4k3/8/8/8/8/8/8/3RK3 w D - 0 1", "e1", "c1", 1, "c1", "d1", "e1", "rook already on d1"},
+    {"4k3/8/8/8/8/8/8/R4K2 w A - 0 1", "f1", "c1", 1, "c1", "d1", "f1", "king f1: e1, d1 not attacked"},
+    {"4k3/8/8/8/8/3r4/8/R4K2 w A - 0 1", "f1", "c1", 0, "", "", "", "d1 attacked on the way"},
+    {"4k3/8/8/8/8/1r6/8/R4K2 w A - 0 1", "f1", "c1", 1, "c1", "d1", "a1", "b1 attacked: only the rook passes it"},
+    {"1r3kr1/8/8/8/8/8/8/4K3 b gb - 0 1", "f8", "g8", 1, "g8", "f8", "", "black king f8, rook g8"},
+    {"1r3kr1/8/8/8/8/8/8/4K3 b gb - 0 1", "f8", "c8", 1, "c8", "d8", "b8", "black queen-side from f8"},
+};
+
+TEST_F(MakeMove, Chess960CastlingPathCases) {
+    use_variant("fischerandom");
+    for (const Chess960Case &c : CHESS960_CASES) {
+        ASSERT_EQ(setup_position(c.fen), 1) << c.fen;
+        Move castle = find_move(c.king_from, c.destination, MOVE_CASTLE);
+        ASSERT_FALSE(is_no_move(castle)) << c.fen << ": " << c.why;
+        if (!c.legal) {
+            expect_refused(castle);
+            continue;
+        }
+        SavedPosition before;
+        capture_state(before);
+        const int s = side;
+        ASSERT_EQ(make_move(castle), 1) << c.fen << ": " << c.why;
+        EXPECT_EQ(piece[sq_of(c.king_after)], KING) << c.fen;
+        EXPECT_EQ(colour[sq_of(c.king_after)], s) << c.fen;
+        EXPECT_EQ(s == WHITE ? white_king_sq : black_king_sq, sq_of(c.king_after)) << c.fen;
+        EXPECT_EQ(piece[sq_of(c.rook_after)], ROOK) << c.fen;
+        if (*c.emptied) {
+            EXPECT_EQ(piece[sq_of(c.emptied)], EMPTY) << c.fen;
+        }
+        EXPECT_EQ(castle_rights & (s == WHITE ? 3 : 12), 0) << c.fen;
+        EXPECT_EQ(game_history[0].captured, EMPTY) << c.fen;
+        EXPECT_TRUE(board_is_consistent()) << c.fen;
+        unmake_move();
+        SavedPosition after;
+        capture_state(after);
+        EXPECT_EQ(state_difference(before, after), "") << c.fen;
+        ASSERT_EQ(make_move(castle), 1);
+        expect_key_of_fresh_setup();
+    }
+}
+
+TEST_F(MakeMove, NoCastlingOutsideTheTwoVariantsThatCastle) {
+    // after "new" and "variant nocastle" the rights are still KQkq, and the
+    // generator still lists castling: make_move refuses it
+    use_variant("nocastle");
+    setup_or_fail("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    EXPECT_EQ(castle_rights, 15);
+    Move list[MAX_MOVES];
+    int n = generate_moves(list), legal = 0;
+    for (int i = 0; i < n; i++) {
+        if (list[i].type == MOVE_CASTLE) {
+            expect_refused(list[i]);
+            continue;
+        }
+        if (make_move(list[i])) {
+            legal++;
+            unmake_move();
+        }
+    }
+    EXPECT_EQ(legal, 20);
+    // even with the path clear
+    setup_or_fail("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
+    expect_refused(find_move("e1", "g1", MOVE_CASTLE));
+    expect_refused(find_move("e1", "c1", MOVE_CASTLE));
+    use_variant("crazyhouse");
+    expect_refused(find_move("e1", "g1", MOVE_CASTLE));
+}
+
+TEST_F(MakeMove, AFullHistoryRefusesEveryMove) {
+    setup_or_fail("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    // fill the history with rook and king moves to and fro
+    int n = 0;
+    while (history_count < GAME_HISTORY_SIZE) {
+        int phase = n % 4;
+        const char *from = phase == 0 ? "a1" : phase == 1 ? "e8" : phase == 2 ? "a2" : "d8";
+        const char *to = phase == 0 ? "a2" : phase == 1 ? "d8" : phase == 2 ? "a1" : "e8";
+        ASSERT_EQ(make_move(find_move(from, to)), 1) << n;
+        n++;
+    }
+    EXPECT_EQ(history_count, GAME_HISTORY_SIZE);
+    expect_refused(find_move("a1", "a2"));
+    // taking one back makes room again
+    unmake_move();
+    EXPECT_EQ(make_move(find_move("d8", "e8")), 1);
+    EXPECT_EQ(hash_key, compute_hash_key());
+}
+
+}  // namespace

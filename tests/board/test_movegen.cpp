@@ -1,0 +1,279 @@
+// Move generation: the order of the list, its types and its ordering scores,
+// and the reading of typed moves.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "board/movegen.h"
+#include "board/position.h"
+#include "search/ordering.h"
+#include "tests/helpers/support.h"
+#include "tests/helpers/position_state.h"
+
+namespace {
+
+struct Listed {
+    std::string text;   // from and to squares
+    int type;
+    int score;
+};
+
+std::vector<Listed> generated(const char *fen) {
+    setup_or_fail(fen);
+    Move list[MAX_MOVES];
+    int n = generate_moves(list);
+    std::vector<Listed> out;
+    for (int i = 0; i < n; i++) {
+        Move m = list[i];
+        m.type = MOVE_NORMAL;
+        char text[8];
+        move_to_text(m, text);
+        out.push_back({text, list[i].type, list[i].score});
+    }
+    return out;
+}
+
+class MoveGeneration : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine_init();
+        snprintf(variant_name, sizeof variant_name, "normal");
+        reset_ordering_tables();
+        ply = 0;
+    }
+};
+
+TEST_F(MoveGeneration, StartPositionInScanOrderThenCastling) {
+    auto moves = generated("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    const char *expected[20] = {"a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3", "d2d4", "e2e3", "e2e4",
+                                "f2f3", "f2f4", "g2g3", "g2g4", "h2h3", "h2h4", "b1c3", "b1a3", "g1h3", "g1f3"};
+    ASSERT_EQ(moves.size(), 22u);
+    for (int i = 0; i < 20; i++) {
+        EXPECT_EQ(moves[i].text, expected[i]) << i;
+        EXPECT_EQ(moves[i].type, i < 16 && i % 2 == 1 ? MOVE_DOUBLE : MOVE_NORMAL) << i;
+        EXPECT_EQ(moves[i].score, 0) << i;
+    }
+    // castling from the rights alone, scored like a capture of the man standing there
+    EXPECT_EQ(moves[20].text, "e1g1");
+    EXPECT_EQ(moves[20].type, MOVE_CASTLE);
+    EXPECT_EQ(moves[20].score, SCORE_GOOD_CAPTURE + 100 * KNIGHT - KING);
+    EXPECT_EQ(moves[21].text, "e1c1");
+    EXPECT_EQ(moves[21].score, SCORE_GOOD_CAPTURE + 100 * BISHOP - KING);
+}
+
+TEST_F(MoveGeneration, BlackPiecesInTheirDirectionOrders) {
+    // knight jumps s-6, s-10, s-15, s-17, s+6, s+10, s+15, s+17; bishop rays -9, -7, +9, +7;
+    // rook rays -1, +1, -8, +8; king steps -1, +1, -8, +8, -9, -7, +7, +9
+    auto moves = generated("8/8/8/3n4/8/5b2/1r6/K3k3 b - - 0 1");
+    std::vector<std::string> texts;
+    for (auto &m : moves) texts.push_back(m.text);
+    std::vector<std::string> expected = {
+        "d5f6", "d5b6", "d5e7", "d5c7", "d5b4", "d5f4", "d5c3", "d5e3",   // knight on d5
+        "f3e4", "f3g4", "f3h5", "f3g2", "f3h1", "f3e2", "f3d1",           // bishop on f3, stopped by its own knight
+        "b2a2", "b2c2", "b2d2", "b2e2", "b2f2", "b2g2", "b2h2", "b2b3", "b2b4", "b2b5", "b2b6", "b2b7", "b2b8", "b2b1",
+        "e1d1", "e1f1", "e1e2", "e1d2", "e1f2",
+    };
+    EXPECT_EQ(texts, expected);
+}
+
+TEST_F(MoveGeneration, PawnOnTheSeventhWithTwoVictimsGivesTwelvePromotions) {
+    auto moves = generated("n1r4k/1P6/8/8/8/8/8/K7 w - - 0 1");
+    ASSERT_EQ(moves.size(), 15u);   // 12 promotions and three king moves
+    const char *targets[3] = {"b7a8", "b7c8", "b7b8"};
+    const int types[4] = {MOVE_PROMO_Q, MOVE_PROMO_R, MOVE_PROMO_B, MOVE_PROMO_N};
+    const int scores[4] = {3000050, 2200000, 2100000, 2300000};
+    for (int t = 0; t < 3; t++)
+        for (int k = 0; k < 4; k++) {
+            const Listed &m = moves[size_t(4 * t + k)];
+            EXPECT_EQ(m.text, targets[t]);
+            EXPECT_EQ(m.type, types[k]);
+            EXPECT_EQ(m.score, scores[k]);
+        }
+}
+
+TEST_F(MoveGeneration, EnPassantComesLastFromTheASideFirst) {
+    auto moves = generated("4k3/8/8/2PpP3/8/8/8/4K3 w - d6 0 1");
+    ASSERT_GE(moves.size(), 2u);
+    EXPECT_EQ(moves[moves.size() - 2].text, "c5d6");
+    EXPECT_EQ(moves[moves.size() - 2].type, MOVE_EP);
+    EXPECT_EQ(moves.back().text, "e5d6");
+    EXPECT_EQ(moves.back().type, MOVE_EP);
+
+    // on the a-file only the pawn from the b-file can take
+    moves = generated("4k3/8/8/pP6/8/8/8/4K3 w - a6 0 1");
+    int ep = 0;
+    for (auto &m : moves)
+        if (m.type == MOVE_EP) {
+            ep++;
+            EXPECT_EQ(m.text, "b5a6");
+        }
+    EXPECT_EQ(ep, 1);
+
+    // Black's captures: from ep - 9 then ep - 7
+    moves = generated("4k3/8/8/8/3pPp2/8/8/4K3 b - e3 0 1");
+    EXPECT_EQ(moves[moves.size() - 2].text, "d4e3");
+    EXPECT_EQ(moves.back().text, "f4e3");
+}
+
+TEST_F(MoveGeneration, KingInCheckStillGetsCastlingFromTheRights) {
+    auto moves = generated("r3k2r/8/8/8/8/8/8/R3K1qR w KQkq - 0 1");
+    int castles = 0;
+    for (auto &m : moves) castles += m.type == MOVE_CASTLE;
+    EXPECT_EQ(castles, 2);
+}
+
+TEST_F(MoveGeneration, KillerAndHistoryScoresByPly) {
+    const char *fen = "4k3/8/8/8/8/8/8/R3K3 w - - 0 1";
+    auto score_of = [&](const char *text) {
+        auto moves = generated(fen);
+        for (auto &m : moves)
+            if (m.text == text) return m.score;
+        ADD_FAILURE() << text;
+        return -1;
+    };
+    struct Case {
+        int at_ply;
+        int table;   // 0 mate killer, 1 killer1, 2 killer2, 3 history
+        int stored_ply;
+        int expected;
+    };
+    const Case cases[] = {
+        {5, 0, 5, 5000000}, {5, 1, 5, 2800000}, {5, 1, 3, 2700000}, {5, 2, 5, 2600000},
+        {5, 2, 3, 2500000}, {2, 1, 0, 2700000}, {2, 2, 0, 2500000},
+        // ply 0 and 1 never look two plies up
+        {1, 1, 0, 0}, {0, 2, 0, 2600000}, {5, 1, 4, 0}, {5, 3, 0, 1234},
+    };
+    for (const Case &c : cases) {
+        reset_ordering_tables();
+        Move m = mv("a1", "a5");
+        if (c.table == 0) mate_killer[c.stored_ply] = m;
+        if (c.table == 1) killer1[c.stored_ply] = m;
+        if (c.table == 2) killer2[c.stored_ply] = m;
+        if (c.table == 3) history[m.from][m.to] = 1234;
+        ply = c.at_ply;
+        EXPECT_EQ(score_of("a1a5"), c.expected) << c.at_ply << " " << c.table << " " << c.stored_ply;
+    }
+    // the first test that holds decides: the mate killer beats killer1
+    reset_ordering_tables();
+    ply = 3;
+    mate_killer[3] = killer1[3] = mv("a1", "a5");
+    EXPECT_EQ(score_of("a1a5"), 5000000);
+    // killers only score moves to empty squares; a promotion keeps its own score
+    ply = 0;
+    reset_ordering_tables();
+    killer1[0] = mv("b7", "b8");
+    auto moves = generated("4k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
+    EXPECT_EQ(moves[0].score, SCORE_PROMO_Q);
+    ply = 0;
+}
+
+TEST_F(MoveGeneration, CaptureScoresAndBadCaptures) {
+    auto score_of = [&](const char *fen, const char *text) {
+        auto moves = generated(fen);
+        for (auto &m : moves)
+            if (m.text == text) return m.score;
+        ADD_FAILURE() << text;
+        return -1;
+    };
+    // a knight taking a pawn that a pawn guards, and the same pawn unguarded
+    EXPECT_EQ(score_of("4k3/2p5/3p4/8/4N3/8/8/4K3 w - - 0 1", "e4d6"), 100 - 315 - 1000);
+    EXPECT_EQ(score_of("4k3/8/3p4/8/4N3/8/8/4K3 w - - 0 1", "e4d6"), 2999999);
+    // a pawn taking a queen, a queen taking a pawn
+    EXPECT_EQ(score_of("4k3/8/3q4/4P3/8/8/8/4K3 w - - 0 1", "e5d6"), 3000400);
+    EXPECT_EQ(score_of("4k3/8/3p4/8/8/8/3Q4/4K3 w - - 0 1", "d2d6"), 2999996);
+    // Black captures: guarded by a White pawn from below
+    EXPECT_EQ(score_of("4k3/8/8/3q4/8/3N4/2P5/4K3 b - - 0 1", "d5d3"), 315 - 950 - 1000);
+    EXPECT_EQ(score_of("4k3/8/8/3q4/8/3N4/4P3/4K3 b - - 0 1", "d5d3"), 315 - 950 - 1000);
+    EXPECT_EQ(score_of("4k3/8/8/3q4/8/3N4/8/4K3 b - - 0 1", "d5d3"), 3000000 + 100 - 4);
+}
+
+TEST_F(MoveGeneration, IsBadCaptureRules) {
+    struct Case {
+        const char *fen;
+        const char *from, *to;
+        int expected;
+    };
+    const Case cases[] = {
+        {"4k3/8/2p5/3n4/8/8/6B1/4K3 w - - 0 1", "g2", "d5", 0},   // bishop takes a guarded knight: never bad
+        {"4k3/8/2p5/3n4/8/8/6Q1/4K3 w - - 0 1", "g2", "d5", 1},   // queen takes a guarded knight
+        {"4k3/8/8/3n4/8/8/6Q1/4K3 w - - 0 1", "g2", "d5", 0},     // unguarded
+        {"4k3/8/4p3/3n4/8/8/6Q1/4K3 w - - 0 1", "g2", "d5", 1},   // guarded from the other side
+        {"4k3/8/8/p7/1P6/8/8/4K3 w - - 0 1", "b4", "a5", 0},      // a pawn capture is never bad
+        {"4k3/8/8/8/8/8/7p/nR2K3 w - - 0 1", "b1", "a1", 0},      // h2 is no guard of a1 across the edge
+        {"4k3/7p/6n1/8/8/8/6R1/4K3 w - - 0 1", "g2", "g6", 1},    // h7 guards g6
+        {"4k3/8/8/p6n/8/8/8/4K2Q w - - 0 1", "h1", "h5", 0},      // a5 is no guard of h5 across the edge
+        {"4k3/8/8/8/8/1r6/P6P/4K3 b - - 0 1", "b3", "a2", 0},     // nor h2 of a2 for a Black capturer
+    };
+    for (const Case &c : cases) {
+        setup_or_fail(c.fen);
+        EXPECT_EQ(is_bad_capture(sq_of(c.from), sq_of(c.to)), c.expected) << c.fen;
+    }
+}
+
+TEST_F(MoveGeneration, AddMoveGivesUnknownTypesScoreZero) {
+    setup_or_fail("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    Move list[MAX_MOVES];
+    int count = 0;
+    history[sq_of("a1")][sq_of("a5")] = 77;
+    add_move(sq_of("a1"), sq_of("a5"), 0, list, count);
+    add_move(sq_of("a1"), sq_of("a5"), 9, list, count);
+    add_move(sq_of("a1"), sq_of("a5"), MOVE_NORMAL, list, count);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(list[0].score, 0);
+    EXPECT_EQ(list[1].score, 0);
+    EXPECT_EQ(list[2].score, 77);
+}
+
+TEST_F(MoveGeneration, SquaresFromText) {
+    EXPECT_EQ(square_from_text("a8"), 0);
+    EXPECT_EQ(square_from_text("h8"), 7);
+    EXPECT_EQ(square_from_text("a1"), 56);
+    EXPECT_EQ(square_from_text("h1"), 63);
+    EXPECT_EQ(square_from_text("e3"), 44);
+    EXPECT_EQ(square_from_text("i1"), -1);
+    EXPECT_EQ(square_from_text("a9"), -1);
+    EXPECT_EQ(square_from_text("A1"), -1);
+    EXPECT_EQ(square_from_text("a"), -1);
+    EXPECT_EQ(square_from_text(""), -1);
+    EXPECT_EQ(square_from_text(nullptr), -1);
+}
+
+TEST_F(MoveGeneration, MoveTypeFromText) {
+    struct Case {
+        const char *variant;
+        const char *fen;
+        const char *text;
+        int expected;
+    };
+    const Case cases[] = {
+        {"normal", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1", MOVE_CASTLE},
+        {"normal", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1c1", MOVE_CASTLE},
+        {"normal", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8g8", MOVE_CASTLE},
+        {"normal", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1f1", 0},
+        {"normal", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1d2", 0},
+        {"nocastle", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1", 0},
+        {"fischerandom", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1", 0},
+        {"normal", "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "e2e4", MOVE_DOUBLE},
+        {"normal", "4k3/4p3/8/8/8/8/8/4K3 b - - 0 1", "e7e5", MOVE_DOUBLE},
+        {"normal", "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "e2e3", 0},
+        {"normal", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", MOVE_EP},
+        {"normal", "4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8q", MOVE_PROMO_Q},
+        {"normal", "4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8R", MOVE_PROMO_R},
+        {"normal", "4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8b", MOVE_PROMO_B},
+        {"nocastle", "4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8N", MOVE_PROMO_N},
+        {"normal", "4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8", 0},
+        {"normal", "4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8x", 0},
+        {"normal", "4k3/8/8/8/8/8/1p6/4K3 b - - 0 1", "b2b1n", MOVE_PROMO_N},
+        {"normal", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a8q", 0},   // only pawns promote
+    };
+    for (const Case &c : cases) {
+        snprintf(variant_name, sizeof variant_name, "%s", c.variant);
+        setup_or_fail(c.fen);
+        EXPECT_EQ(move_type_from_text(square_from_text(c.text), square_from_text(c.text + 2), c.text), c.expected)
+            << c.variant << " " << c.text;
+    }
+    snprintf(variant_name, sizeof variant_name, "normal");
+}
+
+}  // namespace

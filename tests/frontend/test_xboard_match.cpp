@@ -1,0 +1,38 @@
+// A few real games under the xboard GUI against engines from Debian, through
+// scripts/match.sh: no illegal move, no crash, no loss on time, no unanswered
+// ping. Only in the optimised build: the sanitizers make the engine too slow
+// for a real clock.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+
+#include "tests/helpers/support.h"
+
+namespace {
+
+std::string script(const std::string &name) { return std::string(KESTRUN_SOURCE_DIR) + "/scripts/" + name; }
+
+void play_match(const std::string &options) {
+#ifdef KESTRUN_SANITIZED
+    GTEST_SKIP() << "real-clock games need the optimised build";
+#endif
+    if (access("/usr/games/xboard", X_OK) != 0) SKIP_WITHOUT_PACKAGE("xboard is not installed (scripts/install-deps.sh)");
+    std::string dir = make_temp_dir();
+    std::string run = dir + "/run";
+    std::string prepare = "'" + script("prepare-rundir.sh") + "' '" KESTRUN_BUILD_DIR "' '" + run + "' > /dev/null 2>&1";
+    ASSERT_EQ(system(prepare.c_str()), 0);
+    std::string command = "'" + script("match.sh") + "' --engine '" KESTRUN_BINARY "' --rundir '" + run +
+                          "' --out '" + dir + "/match' " + options + " > '" + dir + "/report' 2>&1";
+    int status = system(command.c_str());
+    std::string report = read_file(dir + "/report");
+    EXPECT_EQ(status, 0) << report;
+    EXPECT_NE(report.find("Kestrun faults: 0"), std::string::npos) << report;
+}
+
+TEST(XboardMatch, FairymaxAtTenSecondsPlusIncrement) { play_match("--opponent fairymax --games 2 --parallel 2"); }
+TEST(XboardMatch, Chess960AgainstSjaakii) { play_match("--opponent sjaakii --variant fischerandom --games 1"); }
+TEST(XboardMatch, PonderingAgainstPhalanx) { play_match("--opponent phalanx --ponder --games 1"); }
+
+}  // namespace
