@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Move-generation speed: leaves per second of kestrun's perft on the start
 # position (depth 6) and Kiwipete (depth 5), with sjeng's own perft on the same
-# positions in the same run as the target (ratio kestrun/sjeng, target >= 1.0)
-# and stockfish's perft for reference (it counts the last ply in bulk without
-# making the moves, so it is no like-for-like peer).
+# positions in the same run as the target (ratio kestrun/sjeng, target >= 1.5)
+# and stockfish's perft for reference (a generator of legal moves only, which
+# counts the last ply by the length of its list).
 # Usage: scripts/bench-perft.sh [--pgo] [--suites] [--rounds N]
 #   --pgo       measure the profile-guided build (scripts/build-pgo.sh) instead of build/release
 #   --suites    also run every position of the perft suites to the deepest depth
@@ -103,12 +103,12 @@ fi
 if [ -x "$stockfish" ]; then
     report stockfish "start position" 6 119060324 "$(stockfish_perft 6 "$START")"
     report stockfish Kiwipete 5 193690690 "$(stockfish_perft 5 "$KIWIPETE")"
-    echo "(stockfish counts the last ply without making the moves: reference only)"
+    echo "(stockfish generates legal moves only and counts the last ply by their number: reference only)"
 fi
 if [ -x "$sjeng" ]; then
     ratio() { awk -v a="$1" -v b="$2" 'BEGIN { split(a, x, " "); split(b, y, " ");
         if (x[2] > 0 && y[2] > 0) printf "%.2f", (x[1] / x[2]) / (y[1] / y[2]); else print "n/a" }'; }
-    echo "ratio kestrun/sjeng, start position perft 6: $(ratio "$k_start" "$s_start")  (target >= 1.0)"
+    echo "ratio kestrun/sjeng, start position perft 6: $(ratio "$k_start" "$s_start")  (target >= 1.5)"
     echo "ratio kestrun/sjeng, Kiwipete perft 5:       $(ratio "$k_kiwi" "$s_kiwi")"
 fi
 

@@ -206,16 +206,11 @@ TEST_P(PerftSuite, KeyAfterMakeEqualsTheKeyOfAFreshSetup) {
 // generated move gets the same verdict from it as from make_move, in the
 // order the counting meets it and in a fresh position, and the position is
 // left as it was.
-struct LegalityCase {
-    const char *file;
-    const char *variant;
-};
-
-const LegalityCase LEGALITY_CASES[] = {
-    {"standard.epd", "normal"},
-    {"standard.epd", "nocastle"},
-    {"chess960-shredder.epd", "fischerandom"},
-    {"chess960-xfen.epd", "fischerandom"},
+const Suite LEGALITY_CASES[] = {
+    {"standard.epd", "normal", 47},
+    {"standard.epd", "nocastle", 47},
+    {"chess960-shredder.epd", "fischerandom", 45},
+    {"chess960-xfen.epd", "fischerandom", 45},
 };
 
 TEST(PerftLeaves, CountedMovesAreTheMovesMakeAccepts) {
@@ -223,9 +218,11 @@ TEST(PerftLeaves, CountedMovesAreTheMovesMakeAccepts) {
     std::mt19937 rng(20261226);
     constexpr int GAME_PLIES = 60;
     uint64_t moves_judged = 0, refused = 0;
-    for (const LegalityCase &c : LEGALITY_CASES) {
+    for (const Suite &c : LEGALITY_CASES) {
         use_variant(c.variant);
-        for (const SuitePosition &p : read_suite(c.file)) {
+        const auto positions = read_suite(c.file);
+        ASSERT_EQ(positions.size(), c.positions) << c.file;
+        for (const SuitePosition &p : positions) {
             ASSERT_EQ(setup_position(p.fen.c_str()), 1) << p.fen;
             ply = 0;
             for (int game_ply = 0; game_ply < GAME_PLIES; game_ply++) {
