@@ -21,7 +21,7 @@ static std::vector<EvalCacheEntry *> &tables = *new std::vector<EvalCacheEntry *
 static std::vector<PawnEntry *> &pawn_tables = *new std::vector<PawnEntry *>;
 
 void *new_large_table(size_t bytes) {
-    constexpr size_t LARGE_PAGE = size_t(2) << 20;
+    constexpr size_t LARGE_PAGE = size_t(LARGE_PAGE_MB) << 20;
     // aligned_alloc wants a multiple of the alignment
     const size_t rounded = (bytes + LARGE_PAGE - 1) / LARGE_PAGE * LARGE_PAGE;
     void *memory = aligned_alloc(LARGE_PAGE, rounded);

@@ -56,6 +56,11 @@ extern thread_local PawnEntry *pawn_table;
 constexpr int PAWN_TABLE_ENTRIES = 1 << 15;
 constexpr size_t PAWN_TABLE_BYTES = size_t(PAWN_TABLE_ENTRIES) * 64;   // per thread, beside its evaluation cache
 
+// Every table is made of whole large pages of this many megabytes, and so
+// takes its size rounded up to them.
+constexpr int LARGE_PAGE_MB = 2;
+constexpr int PAWN_TABLE_MB = int((PAWN_TABLE_BYTES + (size_t(LARGE_PAGE_MB) << 20) - 1) / (size_t(LARGE_PAGE_MB) << 20)) * LARGE_PAGE_MB;
+
 constexpr int MAX_TABLE_MB = 4095;     // entry counts are computed in 32 bits
 
 // Entries of a table of that many megabytes (1 .. MAX_TABLE_MB).

@@ -251,17 +251,21 @@ bool apply_option(const EngineOption &o, const char *value, unsigned protocol, c
 
 // The evaluation caches get a sixteenth of the memory between them, the
 // bitbase library's cache an eighth, and the transposition table the rest
-// (within the largest table the engine counts entries for). Each share is at
-// least one megabyte.
+// (within the largest table the engine counts entries for), after the pawn
+// table every thread has beside its cache. The engine's tables are made of
+// whole large pages, so their shares are counted in those.
+static int whole_pages_mb(long mb) { return int(mb / LARGE_PAGE_MB * LARGE_PAGE_MB); }
+
 MemorySplit split_memory(int total_mb, int threads) {
     if (threads < 1) threads = 1;
     MemorySplit split;
-    split.ecache_mb = total_mb / 16 / threads;
-    if (split.ecache_mb < 1) split.ecache_mb = 1;
+    split.ecache_mb = whole_pages_mb(total_mb / 16 / threads);
+    if (split.ecache_mb < LARGE_PAGE_MB) split.ecache_mb = LARGE_PAGE_MB;
     split.bitbase_cache_mb = total_mb / 8;
     if (split.bitbase_cache_mb < 1) split.bitbase_cache_mb = 1;
-    long rest = long(total_mb) - split.bitbase_cache_mb - long(split.ecache_mb) * threads;
-    split.hash_mb = int(rest > MAX_TABLE_MB ? MAX_TABLE_MB : rest);
+    long rest = long(total_mb) - split.bitbase_cache_mb - long(split.ecache_mb + PAWN_TABLE_MB) * threads;
+    if (rest > MAX_TABLE_MB) rest = MAX_TABLE_MB;
+    split.hash_mb = rest > 0 ? whole_pages_mb(rest) : int(rest);
     return split;
 }
 

@@ -76,7 +76,7 @@ struct MemorySplit {
     int ecache_mb;         // evaluation cache of each thread
     int bitbase_cache_mb;  // the bitbase library's cache
 };
-constexpr int MIN_MEMORY_MB = 4;
+constexpr int MIN_MEMORY_MB = 8;   // the smallest tables of one thread fit
 MemorySplit split_memory(int total_mb, int threads);
 
 // Sets every table to its share of N megabytes and remembers N, so that a

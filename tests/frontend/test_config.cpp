@@ -243,20 +243,25 @@ TEST(Config, ArgumentsWinOverTheFileAndOnlyExactOnEnablesTheBook) {
 }  // namespace
 
 // memory N: a sixteenth to the evaluation caches, an eighth to the bitbase
-// cache, the rest to the transposition table, which stops at its largest size.
+// cache, the rest to the transposition table, which stops at its largest size,
+// after each thread's pawn table; the engine's tables in whole 2 MB pages. What
+// is accepted fits within N.
 TEST(Config, MemoryIsSharedOutByOneRule) {
     struct Case {
         int total, threads, hash, ecache, bitbases;
     };
     const Case cases[] = {
-        {64, 1, 52, 4, 8},        {64, 4, 52, 1, 8},      {4, 1, 2, 1, 1},
-        {256, 8, 208, 2, 32},     {8000, 1, 4095, 500, 1000},
-        {4, 64, -61, 1, 1},       // too little for the threads: refused by set_memory
+        {64, 1, 50, 4, 8},        {64, 4, 40, 2, 8},      {8, 1, 2, 2, 1},
+        {256, 8, 192, 2, 32},     {8000, 1, 4094, 500, 1000},
+        {8, 64, -249, 2, 1},      // too little for the threads: refused by set_memory
     };
     for (const Case &c : cases) {
         MemorySplit split = split_memory(c.total, c.threads);
         EXPECT_EQ(split.hash_mb, c.hash) << c.total << " " << c.threads;
         EXPECT_EQ(split.ecache_mb, c.ecache) << c.total << " " << c.threads;
         EXPECT_EQ(split.bitbase_cache_mb, c.bitbases) << c.total << " " << c.threads;
+        if (split.hash_mb > 0) {
+            EXPECT_LE(split.hash_mb + (split.ecache_mb + PAWN_TABLE_MB) * c.threads + split.bitbase_cache_mb, c.total);
+        }
     }
 }
