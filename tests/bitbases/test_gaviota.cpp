@@ -165,10 +165,7 @@ TEST(GaviotaBitbases, ThreeMenTablesAreSymmetricWithTheKnownLongestMates) {
 TEST(GaviotaBitbases, RunDirectoryServesTheDefaultPath) {
     SKIP_WITHOUT_BITBASE_LIBRARY();
     std::string run = make_temp_dir();
-    std::string command = std::string("KESTRUN_TOP='") + KESTRUN_SOURCE_DIR + "' KESTRUN_BUILD='" + KESTRUN_BUILD_DIR +
-                          "' KESTRUN_RUN='" + run + "' bash '" + KESTRUN_SOURCE_DIR +
-                          "/scripts/rundir.d/40-bitbases.sh'";
-    ASSERT_EQ(system(command.c_str()), 0);
+    ASSERT_TRUE(lay_out_bitbases(run));
     for (const char *file : {"egbbso.so", "kqk.gtb.cp4", "krk.gtb.cp4", "kpk.gtb.cp4"})
         EXPECT_EQ(access((run + "/egbb/" + file).c_str(), R_OK), 0) << file;
 

@@ -177,10 +177,7 @@ TEST(BitbaseSearch, TableWinsAndLossesCountTheirDistanceFromTheRoot) {
 TEST(BitbaseSearch, EngineLoadsTheLibraryInProtocolMode) {
     SKIP_WITHOUT_BITBASE_LIBRARY();
     std::string run = make_temp_dir();
-    std::string command = std::string("KESTRUN_TOP='") + KESTRUN_SOURCE_DIR + "' KESTRUN_BUILD='" + KESTRUN_BUILD_DIR +
-                          "' KESTRUN_RUN='" + run + "' bash '" + KESTRUN_SOURCE_DIR +
-                          "/scripts/rundir.d/40-bitbases.sh'";
-    ASSERT_EQ(system(command.c_str()), 0);
+    ASSERT_TRUE(lay_out_bitbases(run));
     // no quit: it would end the search at once; the end of input waits for the move
     const std::string input = "xboard\nprotover 2\npost\nsetboard 8/8/8/3k4/8/8/8/R3K3 w - - 0 1\nsd 12\ngo\n";
     RunResult with = run_program(KESTRUN_BINARY, "", input, run);

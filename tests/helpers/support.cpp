@@ -250,3 +250,10 @@ bool package_skips_fail() {
     const char *value = getenv("KESTRUN_NO_PACKAGE_SKIPS");
     return value && strcmp(value, "1") == 0;
 }
+
+bool lay_out_bitbases(const std::string &run) {
+    const std::string command = std::string("KESTRUN_TOP='") + KESTRUN_SOURCE_DIR + "' KESTRUN_BUILD='" +
+                                KESTRUN_BUILD_DIR + "' KESTRUN_RUN='" + run + "' bash '" + KESTRUN_SOURCE_DIR +
+                                "/scripts/rundir.d/40-bitbases.sh'";
+    return system(command.c_str()) == 0;
+}

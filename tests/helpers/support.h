@@ -94,6 +94,10 @@ bool package_skips_fail();
     SKIP_WITHOUT_PACKAGE("the bitbase library was not built (no Gaviota library, package libgaviotatb-dev)")
 #endif
 
+// Lays out the bitbase folder of a run directory in run, as ./run.sh does
+// (the library and the tables under run/egbb/); false when the step fails.
+bool lay_out_bitbases(const std::string &run);
+
 // Fill the transposition table and every thread's evaluation cache with
 // garbage / check that every byte of them is zero.
 void poison_tables_for_test();
