@@ -71,6 +71,9 @@ const char *read_placement(const char *p, Reading &r) {
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// A lower-case file letter followed by a rank digit begins the en-passant field.
+bool starts_ep_field(const char *p) { return p[0] >= 'a' && p[0] <= 'h' && p[1] >= '1' && p[1] <= '8'; }
+
 const char *skip_blanks(const char *p) {
     while (*p == ' ' || *p == '\t') p++;
     return p;
@@ -115,7 +118,7 @@ const char *read_castling_normal(const char *p, Reading &r) {
     if (*p == '-') return p + 1;
     for (;; p++) {
         char c = *p;
-        if (c >= 'a' && c <= 'h' && p[1] >= '1' && p[1] <= '8') return p;
+        if (starts_ep_field(p)) return p;
         if (c == 'H') c = 'K';
         else if (c == 'A') c = 'Q';
         else if (c == 'h') c = 'k';
@@ -148,7 +151,7 @@ const char *read_castling_960(const char *p, Reading &r) {
     if (*p == '-') return p + 1;
     for (;; p++) {
         char c = *p;
-        if (c >= 'a' && c <= 'h' && p[1] >= '1' && p[1] <= '8') return p;
+        if (starts_ep_field(p)) return p;
         if (c == 'K' || c == 'Q' || c == 'k' || c == 'q') {
             int col = (c == 'K' || c == 'Q') ? WHITE : BLACK;
             bool king_side = c == 'K' || c == 'k';

@@ -27,8 +27,8 @@ int generate_moves(Move *list);
 int generate_unscored_moves(Move *list);
 
 // Ordering scores of the captures the quiescence search tries.
-constexpr int CAPTURE_BASE = 3000000;        // plus 100 x victim code minus attacker code
-constexpr int QUEENING_SCORE = 3000050;      // a pawn reaching the last rank, by push or capture
+constexpr int CAPTURE_BASE = SCORE_GOOD_CAPTURE;   // plus 100 x victim code minus attacker code
+constexpr int QUEENING_SCORE = SCORE_PROMO_Q;      // a pawn reaching the last rank, by push or capture
 constexpr int LOSING_CAPTURE = -1;           // flagged by is_bad_capture: generated, never searched
 constexpr int EN_PASSANT_SCORE = 0;
 

@@ -7,6 +7,7 @@
 #include "book/book.h"
 #include "eval/cache.h"
 #include "frontend/game_end.h"
+#include "search/report.h"
 #include "search/tt.h"
 
 void clear_tables() {
@@ -48,7 +49,7 @@ int first_legal(Move *list, int count) {
 // type is the only one.
 static int matching(const Move *list, int count, const Move &m) {
     for (int i = 0; i < count; i++)
-        if (list[i].from == m.from && list[i].to == m.to && list[i].type == m.type) return i;
+        if (same_move(list[i], m)) return i;
     return -1;
 }
 

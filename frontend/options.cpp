@@ -12,7 +12,6 @@
 
 #include "bitbases/egbb.h"
 #include "book/book.h"
-#include "book/book.h"
 #include "book/polyglot.h"
 #include "eval/cache.h"
 #include "frontend/config.h"
@@ -35,7 +34,6 @@ namespace {
 
 constexpr int ECHO_LIMIT = 64;   // characters of a GUI's word repeated in a message
 constexpr long BYTES_PER_MEGABYTE = 1048576;
-constexpr const char *UCI_EMPTY_TEXT = "<empty>";   // how UCI writes an empty string
 
 // A decimal integer filling the whole word; values past the range of long
 // read as its ends, so that they fail the range test rather than wrap.

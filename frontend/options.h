@@ -22,6 +22,7 @@ constexpr unsigned IN_BOTH = IN_UCI | IN_XBOARD;
 
 constexpr int OPTION_REASON_SIZE = 512;
 constexpr int OPTION_TEXT_SIZE = 512;
+constexpr const char *UCI_EMPTY_TEXT = "<empty>";   // how UCI writes an empty text
 
 struct EngineOption {
     const char *name;

@@ -48,9 +48,6 @@ constexpr int MS_PER_SECOND = 1000;
 
 // settings the GUI changes with setoption (the others are in frontend/options.h)
 
-// UCI writes an empty text as <empty>.
-constexpr const char *EMPTY_TEXT = "<empty>";
-
 // the position
 bool position_set;                   // a position command (or go without one) has set it up
 char game_base[UCI_LINE_SIZE];       // how the last position command began the game: startpos or the FEN
@@ -303,9 +300,12 @@ void set_position(const char *base, const char *text, char **moves, int count) {
     snprintf(game_base, sizeof game_base, "%s", base);
     game_known = true;
     game_chess960_changes = chess960_changes;
+    // the history is trimmed before every move of a long list, the table
+    // emptied once at the end
+    int dropped = 0;
     for (int i = 0; i < count; i++) {
         Move list[MAX_MOVES];
-        trim_game_history();
+        dropped += trim_history();
         int found = find_move(moves[i], list, generate_root_moves(list));
         if (found < 0 || !make_move(list[found])) {
             info_string("illegal move %s in position: position refused; go answers bestmove 0000 until the next "
@@ -315,7 +315,7 @@ void set_position(const char *base, const char *text, char **moves, int count) {
         }
     }
     ply = 0;
-    trim_game_history();
+    if (trim_game_history() == 0 && dropped > 0) tt_clear();
     snprintf(game_moves, sizeof game_moves, "%s", joined);
 }
 
@@ -414,7 +414,7 @@ Outcome on_uci(char **, int) {
             printf("option name %s type %s\n", o.name, type);
         else
             printf("option name %s type %s default %s\n", o.name, type,
-                   o.current_text()[0] ? o.current_text() : EMPTY_TEXT);
+                   o.current_text()[0] ? o.current_text() : UCI_EMPTY_TEXT);
     }
     printf("uciok\n");
     return STAY;

@@ -122,7 +122,8 @@ bool is_excluded(const Move &m) {
 }
 
 // The legal moves left after the exclusions become the only root moves of
-// the search. False when the GUI has excluded every one of them.
+// the search. False when the GUI has excluded every one of them: the count
+// is then 0, and every move is searched.
 bool restrict_root_moves(SearchLimits &limits) {
     limits.search_moves_count = 0;
     if (excluded_count == 0) return true;
@@ -198,8 +199,8 @@ void engine_move() {
     static SearchLimits limits;
     limits = search_limits(THINK);
     move_abandoned = false;
-    // a move must come, also when every one was excluded
-    if (!restrict_root_moves(limits)) limits.search_moves_count = 0;
+    // a move must come: with every one excluded no root move is held back
+    restrict_root_moves(limits);
     Move best = root_search(limits);
     ply = 0;
     if (move_abandoned) {
