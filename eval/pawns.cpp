@@ -247,15 +247,22 @@ void black_pawn_mg_eg(int sq, int &mg, int &eg) { pawn_terms<BLACK, true>(sq, mg
 
 namespace {
 
+// The square of a pawn of colour C on sq: its table value in both phases,
+// and in the middlegame a centre pawn still at home.
+template <int C>
+inline void pawn_square_term(int sq, int &mg, int &eg) {
+    const int t = C == WHITE ? sq : sq ^ 56;
+    mg += pawn_pst[t];
+    eg += pawn_pst[t];
+    if (t == D2 || t == E2) mg += CENTRE_PAWN_AT_HOME;
+}
+
 // The whole term of a pawn of colour C on sq: its square and its structure,
 // the passed pawn's endgame extras included.
 template <int C>
 inline void full_pawn_term(int sq, int &mg, int &eg) {
-    const int t = C == WHITE ? sq : sq ^ 56;
     pawn_terms<C, true>(sq, mg, eg);
-    mg += pawn_pst[t];
-    eg += pawn_pst[t];
-    if (t == D2 || t == E2) mg += CENTRE_PAWN_AT_HOME;
+    pawn_square_term<C>(sq, mg, eg);
 }
 
 // The pawn-only part of the terms of side C's pawns, added into p.
@@ -265,13 +272,12 @@ void side_structure(uint64_t pawns, PawnEntry &p) {
     uint64_t passed = 0;
     for (; pawns; pawns &= pawns - 1) {
         const int sq = __builtin_ctzll(pawns);
-        const int t = C == WHITE ? sq : sq ^ 56;
         int m, e;
         bool is_passed;
         pawn_structure<C>(sq, m, e, is_passed);
-        mg += m + pawn_pst[t];
-        eg += e + pawn_pst[t];
-        if (t == D2 || t == E2) mg += CENTRE_PAWN_AT_HOME;
+        mg += m;
+        eg += e;
+        pawn_square_term<C>(sq, mg, eg);
         if (is_passed) passed |= uint64_t(1) << sq;
     }
     p.mg[C] = mg;
