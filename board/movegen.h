@@ -23,7 +23,8 @@ constexpr int BAD_CAPTURE_MARGIN = 50;
 // does every remaining legality test.
 int generate_moves(Move *list);
 
-// The same moves in the same order, every score 0: for counting them (perft).
+// The same moves in the same order, every score 0 but the promotions': for
+// counting them (perft).
 int generate_unscored_moves(Move *list);
 
 // Ordering scores of the captures the quiescence search tries.

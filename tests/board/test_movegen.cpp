@@ -2,12 +2,18 @@
 // and the reading of typed moves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "board/fen.h"
+#include "board/killers.h"
+#include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
 #include "search/ordering.h"
+#include "tests/helpers/eval.h"
 #include "tests/helpers/support.h"
 #include "tests/helpers/position_state.h"
 
@@ -223,6 +229,242 @@ TEST_F(MoveGeneration, AddMoveGivesUnknownTypesScoreZero) {
     EXPECT_EQ(list[0].score, 0);
     EXPECT_EQ(list[1].score, 0);
     EXPECT_EQ(list[2].score, 77);
+}
+
+// ---- a plain generator, written from the rules alone, that the fast one must equal
+// move for move, in the same order and with the same scores
+
+struct Step {
+    int rows, files;
+};
+const Step KNIGHT_JUMPS[8] = {{-1, 2}, {-1, -2}, {-2, 1}, {-2, -1}, {1, -2}, {1, 2}, {2, -1}, {2, 1}};
+const Step BISHOP_LINES[4] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+const Step ROOK_LINES[4] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+const Step KING_STEPS[8] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}, {-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+
+enum PlainKind { PLAIN_ORDERED, PLAIN_COUNTED, PLAIN_CAPTURES };
+
+// the square rows and files away, or -1 off the board
+int plain_target(int sq, Step s) {
+    const int r = sq / 8 + s.rows, f = sq % 8 + s.files;
+    return r < 0 || r > 7 || f < 0 || f > 7 ? -1 : r * 8 + f;
+}
+
+int plain_quiet_score(int from, int to) {
+    if (ply < 0 || ply >= MAX_PLY) return history[from][to];
+    std::vector<std::pair<Move, int>> tried = {{mate_killer[ply], SCORE_MATE_KILLER}, {killer1[ply], SCORE_KILLER1}};
+    if (ply >= 2) tried.push_back({killer1[ply - 2], SCORE_KILLER1_BEFORE});
+    tried.push_back({killer2[ply], SCORE_KILLER2});
+    if (ply >= 2) tried.push_back({killer2[ply - 2], SCORE_KILLER2_BEFORE});
+    for (auto &[m, score] : tried)
+        if (!is_no_move(m) && m.from == from && m.to == to) return score;
+    return history[from][to];
+}
+
+// A piece (not a pawn) takes a man worth clearly less on a square an enemy pawn guards.
+bool plain_bad_capture(int from, int to) {
+    const int attacker = piece[from], mover = colour[from];
+    if (attacker == PAWN || piece_value[piece[to]] >= piece_value[attacker] - BAD_CAPTURE_MARGIN) return false;
+    const int ahead = mover == WHITE ? -1 : 1;   // an enemy pawn guards from the mover's side ahead
+    for (int file_step : {-1, 1}) {
+        const int guard = plain_target(to, {ahead, file_step});
+        if (guard >= 0 && piece[guard] == PAWN && colour[guard] == 1 - mover) return true;
+    }
+    return false;
+}
+
+int plain_capture_score(int from, int to, PlainKind kind) {
+    const bool bad = plain_bad_capture(from, to);
+    if (kind == PLAIN_CAPTURES) return bad ? LOSING_CAPTURE : CAPTURE_BASE + 100 * piece[to] - piece[from];
+    if (bad) return piece_value[piece[to]] - piece_value[piece[from]] - BAD_CAPTURE_PENALTY;
+    return SCORE_GOOD_CAPTURE + 100 * piece[to] - piece[from];
+}
+
+std::vector<Move> plain_moves(PlainKind kind) {
+    std::vector<Move> out;
+    auto add = [&](int from, int to, int type, int score) { out.push_back({from, to, type, score}); };
+    auto quiet = [&](int from, int to, int type) {
+        if (kind != PLAIN_CAPTURES) add(from, to, type, kind == PLAIN_COUNTED ? 0 : plain_quiet_score(from, to));
+    };
+    auto capture = [&](int from, int to) {
+        add(from, to, MOVE_NORMAL, kind == PLAIN_COUNTED ? 0 : plain_capture_score(from, to, kind));
+    };
+    // promotions keep their scores in every kind
+    auto promotions = [&](int from, int to) {
+        add(from, to, MOVE_PROMO_Q, SCORE_PROMO_Q);
+        if (kind == PLAIN_CAPTURES) return;
+        add(from, to, MOVE_PROMO_R, SCORE_PROMO_R);
+        add(from, to, MOVE_PROMO_B, SCORE_PROMO_B);
+        add(from, to, MOVE_PROMO_N, SCORE_PROMO_N);
+    };
+    // a knight's or king's step, or a slider's whole line
+    auto target = [&](int from, int to) {
+        if (colour[to] == EMPTY) quiet(from, to, MOVE_NORMAL);
+        else if (colour[to] != side) capture(from, to);
+    };
+    auto lines = [&](int from, const Step *steps, int n) {
+        for (int d = 0; d < n; d++)
+            for (int to = plain_target(from, steps[d]); to >= 0; to = plain_target(to, steps[d])) {
+                target(from, to);
+                if (colour[to] != EMPTY) break;
+            }
+    };
+    const int ahead = side == WHITE ? -1 : 1;
+    for (int s = 0; s < 64; s++) {
+        if (colour[s] != side) continue;
+        switch (piece[s]) {
+        case PAWN: {
+            const int push = plain_target(s, {ahead, 0});
+            const bool last = plain_target(push, {ahead, 0}) < 0;
+            // the captures toward the a-file first; the quiescence moves put the push first
+            const int takes[2] = {plain_target(s, {ahead, -1}), plain_target(s, {ahead, 1})};
+            if (last && kind == PLAIN_CAPTURES && piece[push] == EMPTY) promotions(s, push);
+            for (int to : takes)
+                if (to >= 0 && colour[to] == 1 - side) {
+                    if (last) promotions(s, to);
+                    else capture(s, to);
+                }
+            if (piece[push] != EMPTY) break;
+            if (last) {
+                if (kind != PLAIN_CAPTURES) promotions(s, push);
+                break;
+            }
+            quiet(s, push, MOVE_NORMAL);
+            const bool start = s / 8 == (side == WHITE ? 6 : 1);
+            if (start && piece[push + 8 * ahead] == EMPTY) quiet(s, push + 8 * ahead, MOVE_DOUBLE);
+            break;
+        }
+        case KNIGHT:
+            for (Step j : KNIGHT_JUMPS)
+                if (plain_target(s, j) >= 0) target(s, plain_target(s, j));
+            break;
+        case BISHOP: lines(s, BISHOP_LINES, 4); break;
+        case ROOK: lines(s, ROOK_LINES, 4); break;
+        case QUEEN:
+            lines(s, BISHOP_LINES, 4);
+            lines(s, ROOK_LINES, 4);
+            break;
+        case KING:
+            for (Step j : KING_STEPS)
+                if (plain_target(s, j) >= 0) target(s, plain_target(s, j));
+            break;
+        }
+    }
+    if (kind != PLAIN_CAPTURES) {
+        // from the rights alone, scored by what stands on the king's target
+        const int king = side == WHITE ? white_king_sq : black_king_sq;
+        const int rights[2] = {side == WHITE ? WHITE_KINGSIDE : BLACK_KINGSIDE,
+                               side == WHITE ? WHITE_QUEENSIDE : BLACK_QUEENSIDE};
+        const int targets[2] = {side == WHITE ? G1 : G8, side == WHITE ? C1 : C8};
+        for (int i = 0; i < 2; i++)
+            if (castle_rights & rights[i])
+                add(king, targets[i], MOVE_CASTLE,
+                    kind == PLAIN_COUNTED               ? 0
+                    : colour[targets[i]] == EMPTY ? plain_quiet_score(king, targets[i])
+                                                  : plain_capture_score(king, targets[i], PLAIN_ORDERED));
+    }
+    if (ep_square >= 0)
+        for (int file_step : {-1, 1}) {
+            const int from = plain_target(ep_square, {-ahead, file_step});
+            if (from < 0 || piece[from] != PAWN || colour[from] != side) continue;
+            if (kind == PLAIN_CAPTURES) add(from, ep_square, MOVE_EP, EN_PASSANT_SCORE);
+            else quiet(from, ep_square, MOVE_EP);
+        }
+    return out;
+}
+
+std::string listing(const Move *list, int n) {
+    std::string out;
+    for (int i = 0; i < n; i++) {
+        char text[8];
+        move_to_text(list[i], text);
+        out += std::string(text) + "/" + std::to_string(list[i].type) + "/" + std::to_string(list[i].score) + " ";
+    }
+    return out;
+}
+
+// Killers and history drawn at random: some from the position's own moves
+// (quiet ones, captures, castling), some anywhere, some left empty.
+void draw_ordering_tables(std::mt19937 &rng, const std::vector<Move> &moves) {
+    reset_ordering_tables();
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto some_move = [&]() -> Move {
+        const int kind = pick(0, 3);
+        if (kind == 0 || moves.empty()) return no_move;
+        if (kind == 1) return {pick(0, 63), pick(0, 63), MOVE_NORMAL, 0};
+        return moves[size_t(pick(0, int(moves.size()) - 1))];
+    };
+    ply = pick(0, MAX_PLY);   // MAX_PLY itself: too deep for the killers, the history still counts
+    for (int p = std::max(0, ply - 2); p <= ply && p < MAX_PLY; p++) {
+        mate_killer[p] = some_move();
+        killer1[p] = some_move();
+        killer2[p] = some_move();
+    }
+    for (const Move &m : moves)
+        if (pick(0, 1)) history[m.from][m.to] = pick(-50, 5000);
+}
+
+// Compares the three generations with the plain ones in the position set up.
+void expect_plain_lists(std::mt19937 &rng, const std::string &where) {
+    const int game_ply = ply;
+    draw_ordering_tables(rng, plain_moves(PLAIN_COUNTED));
+    Move list[MAX_MOVES];
+    const PlainKind kinds[3] = {PLAIN_ORDERED, PLAIN_COUNTED, PLAIN_CAPTURES};
+    for (PlainKind kind : kinds) {
+        const std::vector<Move> plain = plain_moves(kind);
+        const int n = kind == PLAIN_ORDERED   ? generate_moves(list)
+                      : kind == PLAIN_COUNTED ? generate_unscored_moves(list)
+                                              : generate_captures(list);
+        ASSERT_EQ(listing(list, n), listing(plain.data(), int(plain.size()))) << where << " kind " << int(kind) << " ply " << ply;
+    }
+    reset_ordering_tables();
+    ply = game_ply;
+}
+
+TEST_F(MoveGeneration, EveryGenerationEqualsThePlainOneAlongRandomGames) {
+    std::mt19937 rng(20261226);
+    struct Start {
+        const char *file;
+        const char *variant;
+    };
+    const Start starts[] = {
+        {"tests/data/perft/standard.epd", "normal"},
+        {"tests/data/perft/chess960-shredder.epd", "fischerandom"},
+    };
+    int positions = 0;
+    for (const Start &start : starts) {
+        snprintf(variant_name, sizeof variant_name, "%s", start.variant);
+        for (const std::string &fen : fen_lines(start.file)) {
+            setup_or_fail(fen.c_str());
+            ply = 0;
+            for (int game_ply = 0; game_ply < 40; game_ply++) {
+                char now[128];
+                position_to_fen(now, sizeof now);
+                expect_plain_lists(rng, now);
+                if (HasFatalFailure()) return;
+                positions++;
+                Move list[MAX_MOVES];
+                const int n = generate_unscored_moves(list);
+                std::vector<Move> legal;
+                for (int i = 0; i < n; i++)
+                    if (make_move(list[i])) {
+                        legal.push_back(list[i]);
+                        unmake_move();
+                    }
+                if (legal.empty()) break;
+                ASSERT_EQ(make_move(legal[std::uniform_int_distribution<size_t>(0, legal.size() - 1)(rng)]), 1);
+            }
+        }
+    }
+    snprintf(variant_name, sizeof variant_name, "normal");
+    // scattered men: promotions by push and capture, long open lines, crowded squares
+    for (int i = 0; i < 3000; i++) {
+        const std::string fen = random_position_fen(rng);
+        expect_plain_lists(rng, fen);
+        if (HasFatalFailure()) return;
+        positions++;
+    }
+    EXPECT_GT(positions, 5000);
 }
 
 TEST_F(MoveGeneration, SquaresFromText) {
