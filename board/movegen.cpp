@@ -34,6 +34,9 @@ constexpr int KING_FILE_STEP[8] = {-1, 1, 0, 0, -1, 1, -1, 1};
 
 // Every target list is worked out once, at compile time, holding only the
 // squares that are on the board, in generation order.
+// Each target list is also kept as a set (bit n = square n), so that a line's
+// first man is found by one bit scan: the lowest bit on a line that runs to
+// higher squares, the highest on one that runs to lower squares.
 struct MoveTables {
     int8_t knight[64][8];
     int8_t knight_count[64];
@@ -41,20 +44,30 @@ struct MoveTables {
     int8_t king_count[64];
     int8_t ray[64][DIRECTIONS][MAX_RAY];
     int8_t ray_length[64][DIRECTIONS];
+    uint64_t knight_set[64];
+    uint64_t king_set[64];
+    uint64_t ray_set[64][DIRECTIONS];
 
-    constexpr MoveTables() : knight(), knight_count(), king(), king_count(), ray(), ray_length() {
+    constexpr MoveTables()
+        : knight(), knight_count(), king(), king_count(), ray(), ray_length(), knight_set(), king_set(), ray_set() {
         for (int sq = 0; sq < 64; sq++) {
             const int r = sq >> 3, f = sq & 7;
             int n = 0;
             for (int j = 0; j < 8; j++) {
                 int tr = r + KNIGHT_ROW_STEP[j], tf = f + KNIGHT_FILE_STEP[j];
-                if (tr >= 0 && tr < 8 && tf >= 0 && tf < 8) knight[sq][n++] = int8_t(tr * 8 + tf);
+                if (tr >= 0 && tr < 8 && tf >= 0 && tf < 8) {
+                    knight[sq][n++] = int8_t(tr * 8 + tf);
+                    knight_set[sq] |= uint64_t(1) << (tr * 8 + tf);
+                }
             }
             knight_count[sq] = int8_t(n);
             n = 0;
             for (int j = 0; j < 8; j++) {
                 int tr = r + KING_ROW_STEP[j], tf = f + KING_FILE_STEP[j];
-                if (tr >= 0 && tr < 8 && tf >= 0 && tf < 8) king[sq][n++] = int8_t(tr * 8 + tf);
+                if (tr >= 0 && tr < 8 && tf >= 0 && tf < 8) {
+                    king[sq][n++] = int8_t(tr * 8 + tf);
+                    king_set[sq] |= uint64_t(1) << (tr * 8 + tf);
+                }
             }
             king_count[sq] = int8_t(n);
             for (int d = 0; d < DIRECTIONS; d++) {
@@ -62,6 +75,7 @@ struct MoveTables {
                 int tr = r + DIR_ROW_STEP[d], tf = f + DIR_FILE_STEP[d];
                 while (tr >= 0 && tr < 8 && tf >= 0 && tf < 8) {
                     ray[sq][d][len++] = int8_t(tr * 8 + tf);
+                    ray_set[sq][d] |= uint64_t(1) << (tr * 8 + tf);
                     tr += DIR_ROW_STEP[d];
                     tf += DIR_FILE_STEP[d];
                 }
@@ -109,11 +123,28 @@ GENERATOR_STEP int quiet_score(int from, int to) {
     return history[from][to];
 }
 
+// A capture by a piece other than a pawn of something worth clearly less than
+// itself on a square an enemy pawn guards; mover is the capturer's colour.
+GENERATOR_STEP bool hands_material_to_a_pawn(int attacker, int mover, int to) {
+    if (attacker == PAWN) return false;
+    if (!(piece_value[piece[to]] < piece_value[attacker] - BAD_CAPTURE_MARGIN)) return false;
+    const int f = file_of(to);
+    if (mover == WHITE) {   // Black pawns guard from above the square
+        if (f > 0 && to - 9 >= 0 && piece[to - 9] == PAWN && colour[to - 9] == BLACK) return true;
+        if (f < 7 && to - 7 >= 0 && piece[to - 7] == PAWN && colour[to - 7] == BLACK) return true;
+    } else {
+        if (f > 0 && to + 7 < 64 && piece[to + 7] == PAWN && colour[to + 7] == WHITE) return true;
+        if (f < 7 && to + 9 < 64 && piece[to + 9] == PAWN && colour[to + 9] == WHITE) return true;
+    }
+    return false;
+}
+
 // Score of a move onto an occupied square: most valuable victim first, least
 // valuable attacker next; captures that hand material to a pawn go last.
-GENERATOR_STEP int capture_score(int from, int to) {
-    const int victim = piece[to], attacker = piece[from];
-    if (is_bad_capture(from, to)) return piece_value[victim] - piece_value[attacker] - BAD_CAPTURE_PENALTY;
+GENERATOR_STEP int capture_score(int attacker, int mover, int to) {
+    const int victim = piece[to];
+    if (hands_material_to_a_pawn(attacker, mover, to))
+        return piece_value[victim] - piece_value[attacker] - BAD_CAPTURE_PENALTY;
     return SCORE_GOOD_CAPTURE + 100 * victim - attacker;
 }
 
@@ -145,11 +176,14 @@ GENERATOR_STEP void push_quiet(Move *__restrict list, int &count, int from, int 
     else if (G == COUNTED) push(list, count, from, to, type, 0);
 }
 
+// A capture by the man on from, of kind attacker and colour mover.
 template <Generation G>
-GENERATOR_STEP void push_capture(Move *__restrict list, int &count, int from, int to) {
-    if (G == ORDERED) push(list, count, from, to, MOVE_NORMAL, capture_score(from, to));
+GENERATOR_STEP void push_capture(Move *__restrict list, int &count, int from, int to, int attacker, int mover) {
+    if (G == ORDERED) push(list, count, from, to, MOVE_NORMAL, capture_score(attacker, mover, to));
     else if (G == COUNTED) push(list, count, from, to, MOVE_NORMAL, 0);
-    else push(list, count, from, to, MOVE_NORMAL, is_bad_capture(from, to) ? LOSING_CAPTURE : CAPTURE_BASE + 100 * piece[to] - piece[from]);
+    else
+        push(list, count, from, to, MOVE_NORMAL,
+             hands_material_to_a_pawn(attacker, mover, to) ? LOSING_CAPTURE : CAPTURE_BASE + 100 * piece[to] - attacker);
 }
 
 // the four promotions of one pawn move, queen first
@@ -160,29 +194,79 @@ GENERATOR_STEP void push_promotions(Move *__restrict list, int &count, int from,
     push(list, count, from, to, MOVE_PROMO_N, SCORE_PROMO_N);
 }
 
-// A target is open when it holds no man of the side to move.
+// The men of the side to move and of the other side, as sets.
+struct Sides {
+    uint64_t own, enemy;
+    uint64_t occupied() const { return own | enemy; }
+};
+
+GENERATOR_STEP Sides side_sets(int own) {
+    Sides sets = {0, 0};
+#ifdef __SSE2__
+    // sixteen squares at a time: the colour codes packed into bytes, one compare a side
+    const __m128i mine = _mm_set1_epi8(char(own)), theirs = _mm_set1_epi8(char(1 - own));
+    for (int s = 0; s < 64; s += 16) {
+        const __m128i *at = reinterpret_cast<const __m128i *>(colour + s);
+        const __m128i low = _mm_packs_epi32(_mm_loadu_si128(at), _mm_loadu_si128(at + 1));
+        const __m128i high = _mm_packs_epi32(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3));
+        const __m128i codes = _mm_packs_epi16(low, high);
+        sets.own |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(codes, mine)))) << s;
+        sets.enemy |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(codes, theirs)))) << s;
+    }
+#else
+    for (int s = 0; s < 64; s++) {
+        sets.own |= uint64_t(colour[s] == own) << s;
+        sets.enemy |= uint64_t(colour[s] == 1 - own) << s;
+    }
+#endif
+    return sets;
+}
+
+// A knight's or king's targets: the empty ones as quiet moves, the enemy's as captures.
 template <Generation G>
-GENERATOR_STEP void step_to(Move *__restrict list, int &count, int from, int to, int own) {
-    const int c = colour[to];
-    if (c == EMPTY) push_quiet<G>(list, count, from, to, MOVE_NORMAL);
-    else if (c != own) push_capture<G>(list, count, from, to);
+GENERATOR_STEP void steps(Move *__restrict list, int &count, int from, int attacker, const int8_t *targets, int n,
+                          uint64_t target_set, const Sides &men, int own) {
+    if (G == CAPTURES && !(target_set & men.enemy)) return;
+    const uint64_t occupied = men.occupied();
+    for (int j = 0; j < n; j++) {
+        const int to = targets[j];
+        const uint64_t bit = uint64_t(1) << to;
+        if (!(occupied & bit)) push_quiet<G>(list, count, from, to, MOVE_NORMAL);
+        else if (men.enemy & bit) push_capture<G>(list, count, from, to, attacker, own);
+    }
+}
+
+// Does line d run to higher square numbers?
+constexpr bool runs_up(int d) { return DIR_ROW_STEP[d] > 0 || (DIR_ROW_STEP[d] == 0 && DIR_FILE_STEP[d] > 0); }
+
+// A slider's moves along line D: the empty squares up to the first man, and
+// that man when he is the enemy's.
+template <Generation G, int D>
+GENERATOR_STEP void slide_line(Move *__restrict list, int &count, int from, int attacker, const Sides &men, int own) {
+    const uint64_t on_line = TABLES.ray_set[from][D] & men.occupied();
+    const int stop = !on_line ? -1 : runs_up(D) ? __builtin_ctzll(on_line) : 63 - __builtin_clzll(on_line);
+    if (G != CAPTURES) {
+        const int8_t *path = TABLES.ray[from][D];
+        for (int n = 0, len = TABLES.ray_length[from][D]; n < len && path[n] != stop; n++)
+            push_quiet<G>(list, count, from, path[n], MOVE_NORMAL);
+    }
+    if (stop >= 0 && (men.enemy >> stop & 1)) push_capture<G>(list, count, from, stop, attacker, own);
 }
 
 template <Generation G>
-GENERATOR_STEP void slide(Move *__restrict list, int &count, int from, int first_dir, int last_dir, int own) {
-    for (int d = first_dir; d < last_dir; d++) {
-        const int8_t *path = TABLES.ray[from][d];
-        for (int n = 0, len = TABLES.ray_length[from][d]; n < len; n++) {
-            const int to = path[n];
-            const int c = colour[to];
-            if (c == EMPTY) {
-                push_quiet<G>(list, count, from, to, MOVE_NORMAL);
-                continue;
-            }
-            if (c != own) push_capture<G>(list, count, from, to);
-            break;
-        }
-    }
+GENERATOR_STEP void bishop_lines(Move *__restrict list, int &count, int from, int attacker, const Sides &men, int own) {
+    slide_line<G, 0>(list, count, from, attacker, men, own);
+    slide_line<G, 1>(list, count, from, attacker, men, own);
+    slide_line<G, 2>(list, count, from, attacker, men, own);
+    slide_line<G, 3>(list, count, from, attacker, men, own);
+}
+
+template <Generation G>
+GENERATOR_STEP void rook_lines(Move *__restrict list, int &count, int from, int attacker, const Sides &men, int own) {
+    slide_line<G, 4>(list, count, from, attacker, men, own);
+    slide_line<G, 5>(list, count, from, attacker, men, own);
+    slide_line<G, 6>(list, count, from, attacker, men, own);
+    slide_line<G, 7>(list, count, from, attacker, men, own);
 }
 
 template <Generation G>
@@ -194,8 +278,8 @@ GENERATOR_STEP void white_pawn_moves(Move *__restrict list, int &count, int s) {
         if (piece[s - 8] == EMPTY) push_promotions(list, count, s, s - 8);
         return;
     }
-    if (f > 0 && colour[s - 9] == BLACK) push_capture<G>(list, count, s, s - 9);
-    if (f < 7 && colour[s - 7] == BLACK) push_capture<G>(list, count, s, s - 7);
+    if (f > 0 && colour[s - 9] == BLACK) push_capture<G>(list, count, s, s - 9, PAWN, WHITE);
+    if (f < 7 && colour[s - 7] == BLACK) push_capture<G>(list, count, s, s - 7, PAWN, WHITE);
     if (piece[s - 8] == EMPTY) {
         push_quiet<G>(list, count, s, s - 8, MOVE_NORMAL);
         if (row_of(s) == WHITE_PAWN_START_ROW && piece[s - 16] == EMPTY)
@@ -212,8 +296,8 @@ GENERATOR_STEP void black_pawn_moves(Move *__restrict list, int &count, int s) {
         if (piece[s + 8] == EMPTY) push_promotions(list, count, s, s + 8);
         return;
     }
-    if (f > 0 && colour[s + 7] == WHITE) push_capture<G>(list, count, s, s + 7);
-    if (f < 7 && colour[s + 9] == WHITE) push_capture<G>(list, count, s, s + 9);
+    if (f > 0 && colour[s + 7] == WHITE) push_capture<G>(list, count, s, s + 7, PAWN, BLACK);
+    if (f < 7 && colour[s + 9] == WHITE) push_capture<G>(list, count, s, s + 9, PAWN, BLACK);
     if (piece[s + 8] == EMPTY) {
         push_quiet<G>(list, count, s, s + 8, MOVE_NORMAL);
         if (row_of(s) == BLACK_PAWN_START_ROW && piece[s + 16] == EMPTY)
@@ -231,48 +315,35 @@ void add_move(int from, int to, int type, Move *list, int &count) {
     if (type >= MOVE_PROMO_Q && type <= MOVE_PROMO_N) score = promotion_score(type);
     else if (type < MOVE_NORMAL || type > MOVE_PROMO_N) score = 0;
     else if (colour[to] == EMPTY) score = quiet_score(from, to);
-    else score = capture_score(from, to);
+    else score = capture_score(piece[from], colour[from], to);
     push(list, count, from, to, type, score);
 }
 
-int is_bad_capture(int from, int to) {
-    const int attacker = piece[from];
-    if (attacker == PAWN) return 0;
-    if (!(piece_value[piece[to]] < piece_value[attacker] - BAD_CAPTURE_MARGIN)) return 0;
-    const int f = file_of(to);
-    if (colour[from] == WHITE) {   // Black pawns guard from above the square
-        if (f > 0 && to - 9 >= 0 && piece[to - 9] == PAWN && colour[to - 9] == BLACK) return 1;
-        if (f < 7 && to - 7 >= 0 && piece[to - 7] == PAWN && colour[to - 7] == BLACK) return 1;
-    } else {
-        if (f > 0 && to + 7 < 64 && piece[to + 7] == PAWN && colour[to + 7] == WHITE) return 1;
-        if (f < 7 && to + 9 < 64 && piece[to + 9] == PAWN && colour[to + 9] == WHITE) return 1;
-    }
-    return 0;
-}
+int is_bad_capture(int from, int to) { return hands_material_to_a_pawn(piece[from], colour[from], to) ? 1 : 0; }
 
 namespace {
 
 // A pawn's capture for the quiescence search; on the last rank it promotes to a queen.
-GENERATOR_STEP void pawn_capture(Move *__restrict list, int &count, int from, int to, int enemy, bool queening) {
-    if (colour[to] != enemy) return;
+GENERATOR_STEP void pawn_capture(Move *__restrict list, int &count, int from, int to, int own, bool queening) {
+    if (colour[to] != 1 - own) return;
     if (queening) push(list, count, from, to, MOVE_PROMO_Q, QUEENING_SCORE);
-    else push_capture<CAPTURES>(list, count, from, to);
+    else push_capture<CAPTURES>(list, count, from, to, PAWN, own);
 }
 
 // A pawn's moves for the quiescence search: the push to the last rank (as a
 // queen) and the captures, promoting ones as queens.
 GENERATOR_STEP void pawn_captures(Move *__restrict list, int &count, int s, int own) {
-    const int f = file_of(s), enemy = 1 - own;
+    const int f = file_of(s);
     if (own == WHITE) {
         const bool queening = row_of(s) == WHITE_PROMOTION_FROM_ROW;
         if (queening && colour[s - 8] == EMPTY) push(list, count, s, s - 8, MOVE_PROMO_Q, QUEENING_SCORE);
-        if (f > 0) pawn_capture(list, count, s, s - 9, enemy, queening);
-        if (f < 7) pawn_capture(list, count, s, s - 7, enemy, queening);
+        if (f > 0) pawn_capture(list, count, s, s - 9, own, queening);
+        if (f < 7) pawn_capture(list, count, s, s - 7, own, queening);
     } else {
         const bool queening = row_of(s) == BLACK_PROMOTION_FROM_ROW;
         if (queening && colour[s + 8] == EMPTY) push(list, count, s, s + 8, MOVE_PROMO_Q, QUEENING_SCORE);
-        if (f > 0) pawn_capture(list, count, s, s + 7, enemy, queening);
-        if (f < 7) pawn_capture(list, count, s, s + 9, enemy, queening);
+        if (f > 0) pawn_capture(list, count, s, s + 7, own, queening);
+        if (f < 7) pawn_capture(list, count, s, s + 9, own, queening);
     }
 }
 
@@ -299,35 +370,33 @@ int generate(Move *__restrict list) {
     // The side's men in square order, a8 first: one pass over the colour
     // array the compiler can do without a branch per square, then a visit of
     // the own men only, which ends at the last of them.
-    uint64_t men = squares_holding(colour, own);
-    while (men) {
-        const int s = __builtin_ctzll(men);
-        men &= men - 1;
+    const Sides men = side_sets(own);
+    uint64_t left = men.own;
+    while (left) {
+        const int s = __builtin_ctzll(left);
+        left &= left - 1;
         switch (piece[s]) {
         case PAWN:
             if (G == CAPTURES) pawn_captures(list, count, s, own);
             else if (own == WHITE) white_pawn_moves<G>(list, count, s);
             else black_pawn_moves<G>(list, count, s);
             break;
-        case KNIGHT: {
-            const int8_t *jumps = TABLES.knight[s];
-            for (int j = 0, n = TABLES.knight_count[s]; j < n; j++) step_to<G>(list, count, s, jumps[j], own);
+        case KNIGHT:
+            steps<G>(list, count, s, KNIGHT, TABLES.knight[s], TABLES.knight_count[s], TABLES.knight_set[s], men, own);
             break;
-        }
         case BISHOP:
-            slide<G>(list, count, s, BISHOP_FIRST_DIR, ROOK_FIRST_DIR, own);
+            bishop_lines<G>(list, count, s, BISHOP, men, own);
             break;
         case ROOK:
-            slide<G>(list, count, s, ROOK_FIRST_DIR, DIRECTIONS, own);
+            rook_lines<G>(list, count, s, ROOK, men, own);
             break;
         case QUEEN:
-            slide<G>(list, count, s, BISHOP_FIRST_DIR, DIRECTIONS, own);
+            bishop_lines<G>(list, count, s, QUEEN, men, own);
+            rook_lines<G>(list, count, s, QUEEN, men, own);
             break;
-        case KING: {
-            const int8_t *steps = TABLES.king[s];
-            for (int j = 0, n = TABLES.king_count[s]; j < n; j++) step_to<G>(list, count, s, steps[j], own);
+        case KING:
+            steps<G>(list, count, s, KING, TABLES.king[s], TABLES.king_count[s], TABLES.king_set[s], men, own);
             break;
-        }
         default:
             break;
         }
