@@ -25,8 +25,8 @@ constexpr int TEMPO = 10;                       // for the side to move, in ever
 int evaluate(int alpha, int beta);
 
 
-// The preparation every full evaluation starts with: the occupied list and
-// bits, and from the pawn table the rear-pawn rows, the pawn counts by square
+// The preparation every full evaluation starts with: the men by colour and
+// kind and the occupied bits, and from the pawn table the rear-pawn rows, the pawn counts by square
 // colour and pawn_info.
 void prepare_evaluation();
 

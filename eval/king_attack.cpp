@@ -31,14 +31,8 @@ namespace {
 thread_local Attackers attackers[2];   // by colour, gathered at the start of king_attack
 
 void gather_attackers() {
-    // indexed by colour and piece code rather than a switch: the kinds come in no predictable order
-    uint64_t bits[2][6] = {};
-    for (int i = 0; i < occupied_count; i++) {
-        const int sq = occupied_squares[i];
-        bits[colour[sq]][piece[sq]] |= uint64_t(1) << sq;
-    }
     for (int c = BLACK; c <= WHITE; c++) {
-        const uint64_t *b = bits[c];
+        const uint64_t *b = men_bits[c];
         attackers[c] = {b[PAWN], b[KNIGHT], b[BISHOP] | b[QUEEN], b[ROOK] | b[QUEEN],
                         c == WHITE ? white_king_sq : black_king_sq};
     }

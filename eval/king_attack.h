@@ -7,5 +7,5 @@
 int is_attacked_no_king(int sq, int defender);
 
 // Adds each side's bonus for attacking the enemy king into white_score / black_score
-// (reads the occupied list and bits of prepare_evaluation).
+// (reads the men and occupied bits of prepare_evaluation).
 void king_attack();

@@ -399,8 +399,19 @@ PIECE_RULE MgEg king_rule(int sq, int t, const Owner &o) {
             king_eg_pst[t]};
 }
 
-// The term of the piece on sq, booked as B says. Where only one total is
-// wanted the other half is never used, and the compiler leaves it out.
+// A piece's term booked as B says into its owner's totals. Where only one
+// total is wanted the other half is never used, and the compiler leaves it out.
+template <Booking B>
+PIECE_RULE void book(const Owner &o, const MgEg &r) {
+    if (B == MG_ONLY) (o.white ? white_score : black_score) += r.mg;
+    else if (B == EG_ONLY) (o.white ? white_score : black_score) += r.eg;
+    else {
+        (o.white ? white_mg : black_mg) += r.mg;
+        (o.white ? white_eg : black_eg) += r.eg;
+    }
+}
+
+// The term of the piece on sq, booked as B says.
 template <int C, Booking B>
 PIECE_RULE void piece_term(int sq) {
     const Owner o = owner<C>();
@@ -415,12 +426,7 @@ PIECE_RULE void piece_term(int sq) {
     case KING: r = king_rule(sq, t, o); break;
     default: return;
     }
-    if (B == MG_ONLY) (o.white ? white_score : black_score) += r.mg;
-    else if (B == EG_ONLY) (o.white ? white_score : black_score) += r.eg;
-    else {
-        (o.white ? white_mg : black_mg) += r.mg;
-        (o.white ? white_eg : black_eg) += r.eg;
-    }
+    book<B>(o, r);
 }
 
 template <Booking B>
@@ -437,14 +443,34 @@ void endgame_piece_term(int sq) { booked_piece_term<EG_ONLY>(sq); }
 
 namespace {
 
-// The pieces of the occupied list one by one, then the pawns of both sides
-// from their table entry (the same sums as pawn_term square by square).
+// The rule on each square of squares, in ascending order, booked as B says.
+template <Booking B, class Rule>
+PIECE_RULE void each_piece(uint64_t squares, const Owner &o, Rule rule) {
+    for (uint64_t b = squares; b; b &= b - 1) {
+        const int sq = __builtin_ctzll(b);
+        book<B>(o, rule(sq, sq ^ o.mirror, o));
+    }
+}
+
+// One side's pieces kind by kind, each kind in the order of its squares, so
+// that the rule to apply is known before the loop rather than at every square.
+template <int C, Booking B>
+inline void side_piece_loop() {
+    const Owner o = owner<C>();
+    const uint64_t *men = men_bits[C];
+    each_piece<B>(men[KNIGHT], o, knight_rule);
+    each_piece<B>(men[BISHOP], o, bishop_rule);
+    each_piece<B>(men[ROOK], o, rook_rule);
+    each_piece<B>(men[QUEEN], o, queen_rule);
+    book<B>(o, king_rule(o.own_king, o.own_king ^ o.mirror, o));
+}
+
+// The pieces of both sides, then the pawns of both sides from their table
+// entry (the same sums as pawn_term square by square).
 template <Booking B>
 inline void piece_loop() {
-    for (int i = 0; i < occupied_count; i++) {
-        const int sq = occupied_squares[i];
-        if (piece[sq] != PAWN) booked_piece_term<B>(sq);
-    }
+    side_piece_loop<WHITE, B>();
+    side_piece_loop<BLACK, B>();
     const PawnEntry &p = *pawn_info;
     if (B == MG_ONLY) {
         white_score += p.mg[WHITE];

@@ -23,8 +23,8 @@ void opening_piece_term(int sq);
 void transition_piece_term(int sq);
 void endgame_piece_term(int sq);
 
-// The piece loops over occupied_squares, one per phase; the pawns come from
-// their table entry (pawn_info).
+// The piece loops over the men of prepare_evaluation, one per phase; the
+// pawns come from their table entry (pawn_info).
 void opening_piece_terms();
 void transition_piece_terms();
 void endgame_piece_terms();
