@@ -45,19 +45,16 @@ void boost_moves(int count, Move *list, Move hash_move) {
 
 void pick_move(int i, int count, Move *list) {
     if (i + 1 >= count) return;
-    int best = i;
+    // Two passes: the highest score first, with no branch on the scores for
+    // the processor to guess, then the earliest move that has it.
     int best_score = list[i].score;
-    for (int j = i + 1; j < count; j++) {
-        if (list[j].score > best_score) {
-            best_score = list[j].score;
-            best = j;
-        }
-    }
-    if (best_score != list[i].score) {
-        Move t = list[i];
-        list[i] = list[best];
-        list[best] = t;
-    }
+    for (int j = i + 1; j < count; j++) best_score = list[j].score > best_score ? list[j].score : best_score;
+    if (best_score == list[i].score) return;
+    int best = i + 1;
+    while (list[best].score != best_score) best++;
+    const Move t = list[i];
+    list[i] = list[best];
+    list[best] = t;
 }
 
 void update_pv(Move move) {
