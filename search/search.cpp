@@ -307,7 +307,7 @@ int search(int alpha, int beta, int depth, int allow_null) {
         pick_move(i, count, list);
         const Move m = list[i];
         if (!make_move(m)) continue;
-        tt_prefetch();
+        tt_prefetch(hash_key);
         ecache_prefetch(hash_key);
         legal++;
         node_count++;

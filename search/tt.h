@@ -37,9 +37,14 @@ extern thread_local int null_depth;   // each thread's own, within one search
 // The checksum an entry with these fields carries; 0 for all fields 0.
 uint32_t hash_entry_check(uint64_t key, int flag, int depth, int score, const Move &move);
 
-// Asks the processor to fetch the position's entry now, so that a probe soon
-// after finds it in the cache.
-inline void tt_prefetch() { __builtin_prefetch(&hash_table[table_index(hash_key, hash_modulo)]); }
+// Asks the processor to fetch the entry of the position with that key now,
+// so that a probe soon after finds it in the cache.
+inline void tt_prefetch(uint64_t key) {
+    // an entry may straddle two cache lines: ask for both
+    const char *entry = reinterpret_cast<const char *>(&hash_table[table_index(key, hash_modulo)]);
+    __builtin_prefetch(entry);
+    __builtin_prefetch(entry + sizeof(HashEntry) - 1);
+}
 
 void tt_store(int flag, int depth, int score, Move move);
 
