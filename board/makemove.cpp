@@ -18,8 +18,6 @@ inline int &counter(int s, int p) {
     return n ? *n : no_counter;
 }
 
-// piece a promotion type creates, indexed by type
-constexpr int PROMOTED_PIECE[9] = {EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, QUEEN, ROOK, BISHOP, KNIGHT};
 
 inline void set_king_square(int s, int sq) {
     if (s == WHITE) white_king_sq = sq;

@@ -43,3 +43,25 @@ int trim_history();
 // castling rights and fifty counter. The caller makes sure the history has room.
 void make_null_move();
 void unmake_null_move();
+
+// The piece a promotion type creates, indexed by move type.
+constexpr int PROMOTED_PIECE[9] = {EMPTY, EMPTY, EMPTY, EMPTY, EMPTY, QUEEN, ROOK, BISHOP, KNIGHT};
+
+// The key hash_key will have once make_move has played m (not castling, whose
+// key this only approximates), worked out without touching the board: the
+// search asks for the tables' entries of a position before it gets there.
+inline uint64_t key_after_move(const Move &m) {
+    const int s = side, e = 1 - s;
+    const int from = m.from, to = m.to, type = m.type;
+    const int mover = piece[from], captured = piece[to];
+    const int arrives = type >= MOVE_PROMO_Q && type <= MOVE_PROMO_N ? PROMOTED_PIECE[type] : mover;
+    uint64_t key = hash_key ^ zobrist_side[s] ^ zobrist_side[e] ^ zobrist_piece[s][mover][from] ^
+                   zobrist_piece[s][arrives][to];
+    if (captured != EMPTY) key ^= zobrist_piece[e][captured][to];
+    if (type == MOVE_EP) key ^= zobrist_piece[e][PAWN][s == WHITE ? to + 8 : to - 8];
+    if (ep_square != -1) key ^= zobrist_ep[ep_square];
+    if (type == MOVE_DOUBLE) key ^= zobrist_ep[s == WHITE ? to + 8 : to - 8];
+    const int rights = castle_rights & castle_mask[to] & castle_mask[from];
+    if (rights != castle_rights) key ^= zobrist_castle[castle_rights] ^ zobrist_castle[rights];
+    return key;
+}

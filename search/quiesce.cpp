@@ -53,15 +53,22 @@ int quiesce(int alpha, int beta) {
     Move list[MAX_MOVES];
     const int count = generate_captures(list);
     boost_moves(count, list, no_move);
+    if (count > 0) {
+        pick_move(0, count, list);
+        ecache_prefetch(key_after_move(list[0]));
+    }
     for (int i = 0; i < count; i++) {
-        pick_move(i, count, list);
         const Move m = list[i];
+        // the next capture is picked, and its evaluation slot fetched, while this one is searched
+        if (i + 1 < count) {
+            pick_move(i + 1, count, list);
+            ecache_prefetch(key_after_move(list[i + 1]));
+        }
         if (m.type <= MOVE_DOUBLE) {
             if (m.score == LOSING_CAPTURE) continue;
             if (piece_value[piece[m.to]] <= delta) continue;
         }
         if (!make_move(m)) continue;
-        ecache_prefetch(hash_key);
         node_count++;
         const int score = -quiesce(-beta, -alpha);
         unmake_move();

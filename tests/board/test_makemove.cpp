@@ -1,5 +1,6 @@
 // make_move and unmake_move: legality, castling in both variants that castle,
-// the key, the counts and the exact restoration of the position.
+// the key (also as key_after_move foresees it), the counts and the exact
+// restoration of the position.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -177,6 +178,7 @@ TEST_F(MakeMove, EveryMoveOfAPositionIsTakenBackExactly) {
         Move list[MAX_MOVES];
         int n = generate_moves(list);
         for (int i = 0; i < n; i++) {
+            const uint64_t predicted = key_after_move(list[i]);
             if (!make_move(list[i])) {
                 SavedPosition after;
                 capture_state(after);
@@ -186,6 +188,10 @@ TEST_F(MakeMove, EveryMoveOfAPositionIsTakenBackExactly) {
             EXPECT_EQ(history_count, 1);
             EXPECT_EQ(ply, 1);
             EXPECT_EQ(hash_key, compute_hash_key());
+            // the key the search prefetches with, known before the move
+            if (list[i].type != MOVE_CASTLE) {
+                EXPECT_EQ(hash_key, predicted) << fen << " move " << i;
+            }
             EXPECT_TRUE(board_is_consistent());
             unmake_move();
             SavedPosition after;
