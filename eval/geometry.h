@@ -97,6 +97,7 @@ struct AttackMasks {
     uint64_t knight[64];          // squares a knight on the square reaches
     uint64_t pawn_from[2][64];    // by colour: squares a pawn of that colour attacks the square from
     uint64_t line[64][8];         // squares along each line, in LINE_STEP order
+    uint64_t king[64];            // squares a king on the square reaches
 };
 
 constexpr AttackMasks make_attack_masks() {
@@ -118,6 +119,7 @@ constexpr AttackMasks make_attack_masks() {
                 to += LINE_STEP[d];
                 m.line[sq][d] |= uint64_t(1) << to;
             }
+            if (line_lengths.len[sq][d] > 0) m.king[sq] |= uint64_t(1) << (sq + LINE_STEP[d]);
         }
     }
     return m;
@@ -148,4 +150,35 @@ inline int attacked_by(const Attackers &a, int enemy, int sq, bool count_king, u
         if ((sliders >> nearest) & 1) return 1;
     }
     return 0;
+}
+
+// The squares a slider on sq attacks along lines first .. last - 1 (LINE_STEP
+// order): on each line those up to and with the nearest man of `occupied`.
+inline uint64_t line_attacks(int sq, int first, int last, uint64_t occupied) {
+    uint64_t attacks = 0;
+    for (int d = first; d < last; d++) {
+        const uint64_t line = attack_masks.line[sq][d];
+        const uint64_t blockers = line & occupied;
+        if (!blockers) {
+            attacks |= line;
+            continue;
+        }
+        const int nearest = LINE_STEP[d] > 0 ? __builtin_ctzll(blockers) : 63 - __builtin_clzll(blockers);
+        attacks |= line ^ attack_masks.line[nearest][d];   // the line beyond the nearest man is cut off
+    }
+    return attacks;
+}
+
+// Every square the side described by `a` (colour `side_colour`) attacks, its
+// king left out: attacked_by(a, side_colour, sq, false, occupied) for all
+// squares at once.
+inline uint64_t attacked_squares(const Attackers &a, int side_colour, uint64_t occupied) {
+    constexpr uint64_t FILE_A = 0x0101010101010101ull, FILE_H = 0x8080808080808080ull;
+    // White's pawns take toward lower squares: by -7 toward the h-file, by -9 toward the a-file
+    uint64_t attacks = side_colour == WHITE ? ((a.pawns & ~FILE_H) >> 7) | ((a.pawns & ~FILE_A) >> 9)
+                                            : ((a.pawns & ~FILE_A) << 7) | ((a.pawns & ~FILE_H) << 9);
+    for (uint64_t b = a.knights; b; b &= b - 1) attacks |= attack_masks.knight[__builtin_ctzll(b)];
+    for (uint64_t b = a.diagonal; b; b &= b - 1) attacks |= line_attacks(__builtin_ctzll(b), 0, 4, occupied);
+    for (uint64_t b = a.straight; b; b &= b - 1) attacks |= line_attacks(__builtin_ctzll(b), 4, 8, occupied);
+    return attacks;
 }

@@ -28,42 +28,40 @@ constexpr int MIN_ATTACKING_PIECES = 2;   // besides the queen
 
 namespace {
 
-thread_local Attackers attackers[2];   // by colour, gathered at the start of king_attack
+// What one side's king zone is up against: the squares the enemy attacks,
+// its king included, and those the defender guards, its king left out.
+struct ZoneAttacks {
+    uint64_t enemy, guarded;
+    int defender;
+};
 
-void gather_attackers() {
-    for (int c = BLACK; c <= WHITE; c++) {
-        const uint64_t *b = men_bits[c];
-        attackers[c] = {b[PAWN], b[KNIGHT], b[BISHOP] | b[QUEEN], b[ROOK] | b[QUEEN],
-                        c == WHITE ? white_king_sq : black_king_sq};
-    }
-}
-
-// attacked by the opponent of defender, its king included
-inline bool enemy_attacks(int x, int defender) {
-    return attacked_by(attackers[1 - defender], 1 - defender, x, true, occupied_bits);
-}
-// guarded by defender's own pawns and pieces, its king left out
-inline bool guarded(int x, int defender) {
-    return attacked_by(attackers[defender], defender, x, false, occupied_bits);
-}
+inline bool enemy_attacks(int x, const ZoneAttacks &z) { return (z.enemy >> x) & 1; }
+inline bool guarded(int x, const ZoneAttacks &z) { return (z.guarded >> x) & 1; }
 
 // A square behind or beside the king: attacked counts, unguarded counts again.
-inline void count_rear_square(int x, int defender, int &n) {
-    if (!enemy_attacks(x, defender)) return;
+inline void count_rear_square(int x, const ZoneAttacks &z, int &n) {
+    if (!enemy_attacks(x, z)) return;
     n += 1;
-    if (!guarded(x, defender)) n += 1;
+    if (!guarded(x, z)) n += 1;
 }
 
 // A square in front of the king: what stands there decides how much an attack
 // on it is worth; an empty square nobody attacks still is a hole.
-inline void count_front_square(int x, int defender, int &n) {
-    if (enemy_attacks(x, defender)) {
-        if (colour[x] == defender) n += piece[x] == PAWN ? 1 : 2;
+inline void count_front_square(int x, const ZoneAttacks &z, int &n) {
+    if (enemy_attacks(x, z)) {
+        if (colour[x] == z.defender) n += piece[x] == PAWN ? 1 : 2;
         else n += 3;
-        if (!guarded(x, defender)) n += 1;
-    } else if (colour[x] != defender) {
+        if (!guarded(x, z)) n += 1;
+    } else if (colour[x] != z.defender) {
         n += 1;
     }
+}
+
+// Each side's attacked squares without its king, from the men of prepare_evaluation.
+inline uint64_t side_attacks(int c) {
+    const uint64_t *b = men_bits[c];
+    const Attackers a = {b[PAWN], b[KNIGHT], b[BISHOP] | b[QUEEN], b[ROOK] | b[QUEEN], c == WHITE ? white_king_sq : black_king_sq};
+    return attacked_squares(a, c, occupied_bits);
 }
 
 }  // namespace
@@ -74,33 +72,35 @@ void king_attack() {
     const bool black_attacks = black_queens > 0 && black_knights + black_bishops + black_rooks >= MIN_ATTACKING_PIECES;
     const bool white_attacks = white_queens > 0 && white_knights + white_bishops + white_rooks >= MIN_ATTACKING_PIECES;
     if (!black_attacks && !white_attacks) return;
-    gather_attackers();
+    const uint64_t white_men_attack = side_attacks(WHITE), black_men_attack = side_attacks(BLACK);
     if (black_attacks) {
         const int k = white_king_sq, f = k & 7;
+        const ZoneAttacks z = {black_men_attack | attack_masks.king[black_king_sq], white_men_attack, WHITE};
         int n = king_zone_base[k];
-        if (k + 9 <= 63 && f < 7) count_rear_square(k + 9, WHITE, n);
-        if (k + 8 <= 63) count_rear_square(k + 8, WHITE, n);
-        if (k + 7 <= 63 && f > 0) count_rear_square(k + 7, WHITE, n);
-        if (f > 0) count_rear_square(k - 1, WHITE, n);
-        if (f < 7) count_rear_square(k + 1, WHITE, n);
-        if (k - 7 >= 0 && f < 7) count_front_square(k - 7, WHITE, n);
-        if (k - 8 >= 0) count_front_square(k - 8, WHITE, n);
-        if (k - 9 >= 0 && f > 0) count_front_square(k - 9, WHITE, n);
+        if (k + 9 <= 63 && f < 7) count_rear_square(k + 9, z, n);
+        if (k + 8 <= 63) count_rear_square(k + 8, z, n);
+        if (k + 7 <= 63 && f > 0) count_rear_square(k + 7, z, n);
+        if (f > 0) count_rear_square(k - 1, z, n);
+        if (f < 7) count_rear_square(k + 1, z, n);
+        if (k - 7 >= 0 && f < 7) count_front_square(k - 7, z, n);
+        if (k - 8 >= 0) count_front_square(k - 8, z, n);
+        if (k - 9 >= 0 && f > 0) count_front_square(k - 9, z, n);
         black_score += king_attack_bonus[n];
-        if (enemy_attacks(k, WHITE)) black_score += CHECK_BONUS;
+        if (enemy_attacks(k, z)) black_score += CHECK_BONUS;
     }
     if (white_attacks) {
         const int k = black_king_sq, f = k & 7;
+        const ZoneAttacks z = {white_men_attack | attack_masks.king[white_king_sq], black_men_attack, BLACK};
         int n = king_zone_base[k ^ 56];
-        if (k - 9 >= 0 && f > 0) count_rear_square(k - 9, BLACK, n);
-        if (k - 8 >= 0) count_rear_square(k - 8, BLACK, n);
-        if (k - 7 >= 0 && f < 7) count_rear_square(k - 7, BLACK, n);
-        if (f > 0) count_rear_square(k - 1, BLACK, n);
-        if (f < 7) count_rear_square(k + 1, BLACK, n);
-        if (k + 7 <= 63 && f > 0) count_front_square(k + 7, BLACK, n);
-        if (k + 8 <= 63) count_front_square(k + 8, BLACK, n);
-        if (k + 9 <= 63 && f < 7) count_front_square(k + 9, BLACK, n);
+        if (k - 9 >= 0 && f > 0) count_rear_square(k - 9, z, n);
+        if (k - 8 >= 0) count_rear_square(k - 8, z, n);
+        if (k - 7 >= 0 && f < 7) count_rear_square(k - 7, z, n);
+        if (f > 0) count_rear_square(k - 1, z, n);
+        if (f < 7) count_rear_square(k + 1, z, n);
+        if (k + 7 <= 63 && f > 0) count_front_square(k + 7, z, n);
+        if (k + 8 <= 63) count_front_square(k + 8, z, n);
+        if (k + 9 <= 63 && f < 7) count_front_square(k + 9, z, n);
         white_score += king_attack_bonus[n];
-        if (enemy_attacks(k, BLACK)) white_score += CHECK_BONUS;
+        if (enemy_attacks(k, z)) white_score += CHECK_BONUS;
     }
 }

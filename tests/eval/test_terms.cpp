@@ -352,14 +352,18 @@ TEST(EvalKingAttack, OwnAttackTestAgreesWithTheBoard) {
             if (piece[s] == BISHOP || piece[s] == QUEEN) a.diagonal |= bit;
             if (piece[s] == ROOK || piece[s] == QUEEN) a.straight |= bit;
         }
+        // the attacked squares of a whole side at once, its king left out
+        const uint64_t all_attacked[2] = {attacked_squares(by[BLACK], BLACK, occupied), attacked_squares(by[WHITE], WHITE, occupied)};
         for (int s = 0; s < 64; s++)
             for (int defender = BLACK; defender <= WHITE; defender++) {
+                ASSERT_EQ(int((all_attacked[1 - defender] >> s) & 1), square_attacked<false>(s, defender)) << s;
                 ASSERT_EQ(square_attacked<true>(s, defender), is_attacked(s, defender)) << s;
                 ASSERT_EQ(attacked_by(by[1 - defender], 1 - defender, s, true, occupied), is_attacked(s, defender)) << s;
                 ASSERT_EQ(attacked_by(by[1 - defender], 1 - defender, s, false, occupied), square_attacked<false>(s, defender)) << s;
                 // without the enemy king: only squares it does not stand on, and the
                 // king removed from the board for the reference answer
                 const int king = defender == WHITE ? black_king_sq : white_king_sq;
+                ASSERT_EQ(int((attack_masks.king[king] >> s) & 1), int(distance[s][king] == 1)) << s;
                 // leaving the king out can only lose the king's own attack
                 const int with_king = is_attacked(s, defender), no_king = is_attacked_no_king(s, defender);
                 if (no_king != with_king) {
