@@ -194,29 +194,44 @@ GENERATOR_STEP void push_promotions(Move *__restrict list, int &count, int from,
     push(list, count, from, to, MOVE_PROMO_N, SCORE_PROMO_N);
 }
 
-// The men of the side to move and of the other side, as sets.
+// The men of the side to move and of the other side, and the pawns of both, as sets.
 struct Sides {
-    uint64_t own, enemy;
+    uint64_t own, enemy, pawns;
     uint64_t occupied() const { return own | enemy; }
 };
 
-GENERATOR_STEP Sides side_sets(int own) {
-    Sides sets = {0, 0};
 #ifdef __SSE2__
-    // sixteen squares at a time: the colour codes packed into bytes, one compare a side
-    const __m128i mine = _mm_set1_epi8(char(own)), theirs = _mm_set1_epi8(char(1 - own));
+// Sixteen entries of a board array from square s, packed into bytes.
+GENERATOR_STEP __m128i sixteen_codes(const int *array, int s) {
+    const __m128i *at = reinterpret_cast<const __m128i *>(array + s);
+    const __m128i low = _mm_packs_epi32(_mm_loadu_si128(at), _mm_loadu_si128(at + 1));
+    const __m128i high = _mm_packs_epi32(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3));
+    return _mm_packs_epi16(low, high);
+}
+
+GENERATOR_STEP uint64_t sixteen_bits(__m128i codes, __m128i wanted, int s) {
+    return uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(codes, wanted)))) << s;
+}
+#endif
+
+// Made in one pass over the board, sixteen squares at a time where the
+// processor allows; the pawns only when asked for.
+template <bool WITH_PAWNS>
+GENERATOR_STEP Sides side_sets(int own) {
+    Sides sets = {0, 0, 0};
+#ifdef __SSE2__
+    const __m128i mine = _mm_set1_epi8(char(own)), theirs = _mm_set1_epi8(char(1 - own)), pawn = _mm_set1_epi8(PAWN);
     for (int s = 0; s < 64; s += 16) {
-        const __m128i *at = reinterpret_cast<const __m128i *>(colour + s);
-        const __m128i low = _mm_packs_epi32(_mm_loadu_si128(at), _mm_loadu_si128(at + 1));
-        const __m128i high = _mm_packs_epi32(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3));
-        const __m128i codes = _mm_packs_epi16(low, high);
-        sets.own |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(codes, mine)))) << s;
-        sets.enemy |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(codes, theirs)))) << s;
+        const __m128i colours = sixteen_codes(colour, s);
+        sets.own |= sixteen_bits(colours, mine, s);
+        sets.enemy |= sixteen_bits(colours, theirs, s);
+        if (WITH_PAWNS) sets.pawns |= sixteen_bits(sixteen_codes(piece, s), pawn, s);
     }
 #else
     for (int s = 0; s < 64; s++) {
         sets.own |= uint64_t(colour[s] == own) << s;
         sets.enemy |= uint64_t(colour[s] == 1 - own) << s;
+        if (WITH_PAWNS) sets.pawns |= uint64_t(piece[s] == PAWN) << s;
     }
 #endif
     return sets;
@@ -243,6 +258,15 @@ constexpr bool runs_up(int d) { return DIR_ROW_STEP[d] > 0 || (DIR_ROW_STEP[d] =
 // that man when he is the enemy's.
 template <Generation G, int D>
 GENERATOR_STEP void slide_line(Move *__restrict list, int &count, int from, int attacker, const Sides &men, int own) {
+    if (G == CAPTURES) {
+        // only a line with an enemy on it can end in a capture
+        const uint64_t line = TABLES.ray_set[from][D];
+        if (!(line & men.enemy)) return;
+        const uint64_t on_line = line & men.occupied();
+        const int first = runs_up(D) ? __builtin_ctzll(on_line) : 63 - __builtin_clzll(on_line);
+        if (men.enemy >> first & 1) push_capture<G>(list, count, from, first, attacker, own);
+        return;
+    }
     const uint64_t on_line = TABLES.ray_set[from][D] & men.occupied();
     const int stop = !on_line ? -1 : runs_up(D) ? __builtin_ctzll(on_line) : 63 - __builtin_clzll(on_line);
     if (G != CAPTURES) {
@@ -323,6 +347,20 @@ int is_bad_capture(int from, int to) { return hands_material_to_a_pawn(piece[fro
 
 namespace {
 
+constexpr uint64_t FILE_A_SQUARES = 0x0101010101010101ull;
+constexpr uint64_t FILE_H_SQUARES = FILE_A_SQUARES << 7;
+constexpr uint64_t ROW_SQUARES = 0xffull;   // row 0, the 8th rank
+
+// The pawns of the side to move that can take something, or reach the last rank.
+GENERATOR_STEP uint64_t pawns_with_captures(const Sides &men, int own) {
+    const uint64_t pawns = men.pawns & men.own;
+    if (own == WHITE)   // a White pawn on s takes on s - 9 and s - 7
+        return pawns & ((men.enemy << 9 & ~FILE_A_SQUARES) | (men.enemy << 7 & ~FILE_H_SQUARES) |
+                        ROW_SQUARES << 8 * WHITE_PROMOTION_FROM_ROW);
+    return pawns & ((men.enemy >> 7 & ~FILE_A_SQUARES) | (men.enemy >> 9 & ~FILE_H_SQUARES) |
+                    ROW_SQUARES << 8 * BLACK_PROMOTION_FROM_ROW);
+}
+
 // A pawn's capture for the quiescence search; on the last rank it promotes to a queen.
 GENERATOR_STEP void pawn_capture(Move *__restrict list, int &count, int from, int to, int own, bool queening) {
     if (colour[to] != 1 - own) return;
@@ -370,8 +408,10 @@ int generate(Move *__restrict list) {
     // The side's men in square order, a8 first: one pass over the colour
     // array the compiler can do without a branch per square, then a visit of
     // the own men only, which ends at the last of them.
-    const Sides men = side_sets(own);
+    const Sides men = side_sets<G == CAPTURES>(own);
     uint64_t left = men.own;
+    // for the captures, only the pawns that can take or queen
+    if (G == CAPTURES) left &= ~men.pawns | pawns_with_captures(men, own);
     while (left) {
         const int s = __builtin_ctzll(left);
         left &= left - 1;
