@@ -47,9 +47,12 @@ struct MoveTables {
     uint64_t knight_set[64];
     uint64_t king_set[64];
     uint64_t ray_set[64][DIRECTIONS];
+    // by the capturer's colour: where an enemy pawn would guard the square
+    uint64_t pawn_guard[2][64];
 
     constexpr MoveTables()
-        : knight(), knight_count(), king(), king_count(), ray(), ray_length(), knight_set(), king_set(), ray_set() {
+        : knight(), knight_count(), king(), king_count(), ray(), ray_length(), knight_set(), king_set(), ray_set(),
+          pawn_guard() {
         for (int sq = 0; sq < 64; sq++) {
             const int r = sq >> 3, f = sq & 7;
             int n = 0;
@@ -61,6 +64,12 @@ struct MoveTables {
                 }
             }
             knight_count[sq] = int8_t(n);
+            // Black pawns guard from the row above (toward a8), White ones from below
+            for (int df = -1; df <= 1; df += 2) {
+                if (f + df < 0 || f + df > 7) continue;
+                if (r > 0) pawn_guard[WHITE][sq] |= uint64_t(1) << (sq - 8 + df);
+                if (r < 7) pawn_guard[BLACK][sq] |= uint64_t(1) << (sq + 8 + df);
+            }
             n = 0;
             for (int j = 0; j < 8; j++) {
                 int tr = r + KING_ROW_STEP[j], tf = f + KING_FILE_STEP[j];
@@ -123,28 +132,26 @@ GENERATOR_STEP int quiet_score(int from, int to) {
     return history[from][to];
 }
 
-// A capture by a piece other than a pawn of something worth clearly less than
-// itself on a square an enemy pawn guards; mover is the capturer's colour.
-GENERATOR_STEP bool hands_material_to_a_pawn(int attacker, int mover, int to) {
-    if (attacker == PAWN) return false;
-    if (!(piece_value[piece[to]] < piece_value[attacker] - BAD_CAPTURE_MARGIN)) return false;
-    const int f = file_of(to);
-    if (mover == WHITE) {   // Black pawns guard from above the square
-        if (f > 0 && to - 9 >= 0 && piece[to - 9] == PAWN && colour[to - 9] == BLACK) return true;
-        if (f < 7 && to - 7 >= 0 && piece[to - 7] == PAWN && colour[to - 7] == BLACK) return true;
-    } else {
-        if (f > 0 && to + 7 < 64 && piece[to + 7] == PAWN && colour[to + 7] == WHITE) return true;
-        if (f < 7 && to + 9 < 64 && piece[to + 9] == PAWN && colour[to + 9] == WHITE) return true;
+// A capture that may hand material to a pawn: by a piece other than a pawn,
+// of something worth clearly less than itself.
+GENERATOR_STEP bool gives_up_material(int attacker, int to) {
+    return attacker != PAWN && piece_value[piece[to]] < piece_value[attacker] - BAD_CAPTURE_MARGIN;
+}
+
+// Does an enemy pawn guard the square? mover is the capturer's colour.
+GENERATOR_STEP bool pawn_guards(int mover, int to) {
+    for (uint64_t guards = TABLES.pawn_guard[mover][to]; guards; guards &= guards - 1) {
+        const int g = __builtin_ctzll(guards);
+        if (piece[g] == PAWN && colour[g] == 1 - mover) return true;
     }
     return false;
 }
 
 // Score of a move onto an occupied square: most valuable victim first, least
 // valuable attacker next; captures that hand material to a pawn go last.
-GENERATOR_STEP int capture_score(int attacker, int mover, int to) {
+GENERATOR_STEP int capture_score(int attacker, int to, bool bad) {
     const int victim = piece[to];
-    if (hands_material_to_a_pawn(attacker, mover, to))
-        return piece_value[victim] - piece_value[attacker] - BAD_CAPTURE_PENALTY;
+    if (bad) return piece_value[victim] - piece_value[attacker] - BAD_CAPTURE_PENALTY;
     return SCORE_GOOD_CAPTURE + 100 * victim - attacker;
 }
 
@@ -161,38 +168,6 @@ inline int promotion_score(int type) {
 // every move with score 0 for counting (COUNTED), or the captures alone with
 // the quiescence search's scores (CAPTURES). The order is the same in all three.
 enum Generation { ORDERED, COUNTED, CAPTURES };
-
-GENERATOR_STEP void push(Move *__restrict list, int &count, int from, int to, int type, int score) {
-    Move &m = list[count++];
-    m.from = from;
-    m.to = to;
-    m.type = type;
-    m.score = score;
-}
-
-template <Generation G>
-GENERATOR_STEP void push_quiet(Move *__restrict list, int &count, int from, int to, int type) {
-    if (G == ORDERED) push(list, count, from, to, type, quiet_score(from, to));
-    else if (G == COUNTED) push(list, count, from, to, type, 0);
-}
-
-// A capture by the man on from, of kind attacker and colour mover.
-template <Generation G>
-GENERATOR_STEP void push_capture(Move *__restrict list, int &count, int from, int to, int attacker, int mover) {
-    if (G == ORDERED) push(list, count, from, to, MOVE_NORMAL, capture_score(attacker, mover, to));
-    else if (G == COUNTED) push(list, count, from, to, MOVE_NORMAL, 0);
-    else
-        push(list, count, from, to, MOVE_NORMAL,
-             hands_material_to_a_pawn(attacker, mover, to) ? LOSING_CAPTURE : CAPTURE_BASE + 100 * piece[to] - attacker);
-}
-
-// the four promotions of one pawn move, queen first
-GENERATOR_STEP void push_promotions(Move *__restrict list, int &count, int from, int to) {
-    push(list, count, from, to, MOVE_PROMO_Q, SCORE_PROMO_Q);
-    push(list, count, from, to, MOVE_PROMO_R, SCORE_PROMO_R);
-    push(list, count, from, to, MOVE_PROMO_B, SCORE_PROMO_B);
-    push(list, count, from, to, MOVE_PROMO_N, SCORE_PROMO_N);
-}
 
 // The men of the side to move and of the other side, and the pawns of both, as sets.
 struct Sides {
@@ -237,6 +212,41 @@ GENERATOR_STEP Sides side_sets(int own) {
     return sets;
 }
 
+GENERATOR_STEP void push(Move *__restrict list, int &count, int from, int to, int type, int score) {
+    Move &m = list[count++];
+    m.from = from;
+    m.to = to;
+    m.type = type;
+    m.score = score;
+}
+
+template <Generation G>
+GENERATOR_STEP void push_quiet(Move *__restrict list, int &count, int from, int to, int type) {
+    if (G == ORDERED) push(list, count, from, to, type, quiet_score(from, to));
+    else if (G == COUNTED) push(list, count, from, to, type, 0);
+}
+
+// A capture by the man on from, of kind attacker; the side to move is own.
+template <Generation G>
+GENERATOR_STEP void push_capture(Move *__restrict list, int &count, int from, int to, int attacker, const Sides &men,
+                                 int own) {
+    if (G == COUNTED) {
+        push(list, count, from, to, MOVE_NORMAL, 0);
+        return;
+    }
+    const bool bad = gives_up_material(attacker, to) && (TABLES.pawn_guard[own][to] & men.pawns & men.enemy);
+    if (G == ORDERED) push(list, count, from, to, MOVE_NORMAL, capture_score(attacker, to, bad));
+    else push(list, count, from, to, MOVE_NORMAL, bad ? LOSING_CAPTURE : CAPTURE_BASE + 100 * piece[to] - attacker);
+}
+
+// the four promotions of one pawn move, queen first
+GENERATOR_STEP void push_promotions(Move *__restrict list, int &count, int from, int to) {
+    push(list, count, from, to, MOVE_PROMO_Q, SCORE_PROMO_Q);
+    push(list, count, from, to, MOVE_PROMO_R, SCORE_PROMO_R);
+    push(list, count, from, to, MOVE_PROMO_B, SCORE_PROMO_B);
+    push(list, count, from, to, MOVE_PROMO_N, SCORE_PROMO_N);
+}
+
 // A knight's or king's targets: the empty ones as quiet moves, the enemy's as captures.
 template <Generation G>
 GENERATOR_STEP void steps(Move *__restrict list, int &count, int from, int attacker, const int8_t *targets, int n,
@@ -247,7 +257,7 @@ GENERATOR_STEP void steps(Move *__restrict list, int &count, int from, int attac
         const int to = targets[j];
         const uint64_t bit = uint64_t(1) << to;
         if (!(occupied & bit)) push_quiet<G>(list, count, from, to, MOVE_NORMAL);
-        else if (men.enemy & bit) push_capture<G>(list, count, from, to, attacker, own);
+        else if (men.enemy & bit) push_capture<G>(list, count, from, to, attacker, men, own);
     }
 }
 
@@ -264,7 +274,7 @@ GENERATOR_STEP void slide_line(Move *__restrict list, int &count, int from, int 
         if (!(line & men.enemy)) return;
         const uint64_t on_line = line & men.occupied();
         const int first = runs_up(D) ? __builtin_ctzll(on_line) : 63 - __builtin_clzll(on_line);
-        if (men.enemy >> first & 1) push_capture<G>(list, count, from, first, attacker, own);
+        if (men.enemy >> first & 1) push_capture<G>(list, count, from, first, attacker, men, own);
         return;
     }
     const uint64_t on_line = TABLES.ray_set[from][D] & men.occupied();
@@ -274,7 +284,7 @@ GENERATOR_STEP void slide_line(Move *__restrict list, int &count, int from, int 
         for (int n = 0, len = TABLES.ray_length[from][D]; n < len && path[n] != stop; n++)
             push_quiet<G>(list, count, from, path[n], MOVE_NORMAL);
     }
-    if (stop >= 0 && (men.enemy >> stop & 1)) push_capture<G>(list, count, from, stop, attacker, own);
+    if (stop >= 0 && (men.enemy >> stop & 1)) push_capture<G>(list, count, from, stop, attacker, men, own);
 }
 
 template <Generation G>
@@ -294,7 +304,7 @@ GENERATOR_STEP void rook_lines(Move *__restrict list, int &count, int from, int 
 }
 
 template <Generation G>
-GENERATOR_STEP void white_pawn_moves(Move *__restrict list, int &count, int s) {
+GENERATOR_STEP void white_pawn_moves(Move *__restrict list, int &count, int s, const Sides &men) {
     const int f = file_of(s);
     if (row_of(s) == WHITE_PROMOTION_FROM_ROW) {
         if (f > 0 && colour[s - 9] == BLACK) push_promotions(list, count, s, s - 9);
@@ -302,8 +312,8 @@ GENERATOR_STEP void white_pawn_moves(Move *__restrict list, int &count, int s) {
         if (piece[s - 8] == EMPTY) push_promotions(list, count, s, s - 8);
         return;
     }
-    if (f > 0 && colour[s - 9] == BLACK) push_capture<G>(list, count, s, s - 9, PAWN, WHITE);
-    if (f < 7 && colour[s - 7] == BLACK) push_capture<G>(list, count, s, s - 7, PAWN, WHITE);
+    if (f > 0 && colour[s - 9] == BLACK) push_capture<G>(list, count, s, s - 9, PAWN, men, WHITE);
+    if (f < 7 && colour[s - 7] == BLACK) push_capture<G>(list, count, s, s - 7, PAWN, men, WHITE);
     if (piece[s - 8] == EMPTY) {
         push_quiet<G>(list, count, s, s - 8, MOVE_NORMAL);
         if (row_of(s) == WHITE_PAWN_START_ROW && piece[s - 16] == EMPTY)
@@ -312,7 +322,7 @@ GENERATOR_STEP void white_pawn_moves(Move *__restrict list, int &count, int s) {
 }
 
 template <Generation G>
-GENERATOR_STEP void black_pawn_moves(Move *__restrict list, int &count, int s) {
+GENERATOR_STEP void black_pawn_moves(Move *__restrict list, int &count, int s, const Sides &men) {
     const int f = file_of(s);
     if (row_of(s) == BLACK_PROMOTION_FROM_ROW) {
         if (f > 0 && colour[s + 7] == WHITE) push_promotions(list, count, s, s + 7);
@@ -320,8 +330,8 @@ GENERATOR_STEP void black_pawn_moves(Move *__restrict list, int &count, int s) {
         if (piece[s + 8] == EMPTY) push_promotions(list, count, s, s + 8);
         return;
     }
-    if (f > 0 && colour[s + 7] == WHITE) push_capture<G>(list, count, s, s + 7, PAWN, BLACK);
-    if (f < 7 && colour[s + 9] == WHITE) push_capture<G>(list, count, s, s + 9, PAWN, BLACK);
+    if (f > 0 && colour[s + 7] == WHITE) push_capture<G>(list, count, s, s + 7, PAWN, men, BLACK);
+    if (f < 7 && colour[s + 9] == WHITE) push_capture<G>(list, count, s, s + 9, PAWN, men, BLACK);
     if (piece[s + 8] == EMPTY) {
         push_quiet<G>(list, count, s, s + 8, MOVE_NORMAL);
         if (row_of(s) == BLACK_PAWN_START_ROW && piece[s + 16] == EMPTY)
@@ -339,11 +349,11 @@ void add_move(int from, int to, int type, Move *list, int &count) {
     if (type >= MOVE_PROMO_Q && type <= MOVE_PROMO_N) score = promotion_score(type);
     else if (type < MOVE_NORMAL || type > MOVE_PROMO_N) score = 0;
     else if (colour[to] == EMPTY) score = quiet_score(from, to);
-    else score = capture_score(piece[from], colour[from], to);
+    else score = capture_score(piece[from], to, is_bad_capture(from, to));
     push(list, count, from, to, type, score);
 }
 
-int is_bad_capture(int from, int to) { return hands_material_to_a_pawn(piece[from], colour[from], to) ? 1 : 0; }
+int is_bad_capture(int from, int to) { return gives_up_material(piece[from], to) && pawn_guards(colour[from], to); }
 
 namespace {
 
@@ -362,26 +372,27 @@ GENERATOR_STEP uint64_t pawns_with_captures(const Sides &men, int own) {
 }
 
 // A pawn's capture for the quiescence search; on the last rank it promotes to a queen.
-GENERATOR_STEP void pawn_capture(Move *__restrict list, int &count, int from, int to, int own, bool queening) {
+GENERATOR_STEP void pawn_capture(Move *__restrict list, int &count, int from, int to, const Sides &men, int own,
+                                 bool queening) {
     if (colour[to] != 1 - own) return;
     if (queening) push(list, count, from, to, MOVE_PROMO_Q, QUEENING_SCORE);
-    else push_capture<CAPTURES>(list, count, from, to, PAWN, own);
+    else push_capture<CAPTURES>(list, count, from, to, PAWN, men, own);
 }
 
 // A pawn's moves for the quiescence search: the push to the last rank (as a
 // queen) and the captures, promoting ones as queens.
-GENERATOR_STEP void pawn_captures(Move *__restrict list, int &count, int s, int own) {
+GENERATOR_STEP void pawn_captures(Move *__restrict list, int &count, int s, const Sides &men, int own) {
     const int f = file_of(s);
     if (own == WHITE) {
         const bool queening = row_of(s) == WHITE_PROMOTION_FROM_ROW;
         if (queening && colour[s - 8] == EMPTY) push(list, count, s, s - 8, MOVE_PROMO_Q, QUEENING_SCORE);
-        if (f > 0) pawn_capture(list, count, s, s - 9, own, queening);
-        if (f < 7) pawn_capture(list, count, s, s - 7, own, queening);
+        if (f > 0) pawn_capture(list, count, s, s - 9, men, own, queening);
+        if (f < 7) pawn_capture(list, count, s, s - 7, men, own, queening);
     } else {
         const bool queening = row_of(s) == BLACK_PROMOTION_FROM_ROW;
         if (queening && colour[s + 8] == EMPTY) push(list, count, s, s + 8, MOVE_PROMO_Q, QUEENING_SCORE);
-        if (f > 0) pawn_capture(list, count, s, s + 7, own, queening);
-        if (f < 7) pawn_capture(list, count, s, s + 9, own, queening);
+        if (f > 0) pawn_capture(list, count, s, s + 7, men, own, queening);
+        if (f < 7) pawn_capture(list, count, s, s + 9, men, own, queening);
     }
 }
 
@@ -408,7 +419,7 @@ int generate(Move *__restrict list) {
     // The side's men in square order, a8 first: one pass over the colour
     // array the compiler can do without a branch per square, then a visit of
     // the own men only, which ends at the last of them.
-    const Sides men = side_sets<G == CAPTURES>(own);
+    const Sides men = side_sets<G != COUNTED>(own);
     uint64_t left = men.own;
     // for the captures, only the pawns that can take or queen
     if (G == CAPTURES) left &= ~men.pawns | pawns_with_captures(men, own);
@@ -417,9 +428,9 @@ int generate(Move *__restrict list) {
         left &= left - 1;
         switch (piece[s]) {
         case PAWN:
-            if (G == CAPTURES) pawn_captures(list, count, s, own);
-            else if (own == WHITE) white_pawn_moves<G>(list, count, s);
-            else black_pawn_moves<G>(list, count, s);
+            if (G == CAPTURES) pawn_captures(list, count, s, men, own);
+            else if (own == WHITE) white_pawn_moves<G>(list, count, s, men);
+            else black_pawn_moves<G>(list, count, s, men);
             break;
         case KNIGHT:
             steps<G>(list, count, s, KNIGHT, TABLES.knight[s], TABLES.knight_count[s], TABLES.knight_set[s], men, own);
