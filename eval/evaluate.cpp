@@ -133,6 +133,7 @@ void prepare_evaluation() {
     // indexed by colour and piece code rather than a switch: the kinds come in no predictable order
     for (int c = 0; c < 2; c++)
         for (int k = 0; k < 6; k++) men_bits[c][k] = 0;
+    piece_attacks[BLACK] = piece_attacks[WHITE] = 0;
     for (uint64_t b = bits; b; b &= b - 1) {
         const int sq = __builtin_ctzll(b);
         men_bits[colour[sq]][piece[sq]] |= uint64_t(1) << sq;
@@ -194,7 +195,7 @@ int evaluate(int alpha, int beta) {
         trace_scores("trapped bishops");
         imbalance_middlegame();
         trace_scores("imbalance");
-        king_attack();
+        king_attack_after_piece_loop();
         trace_scores("king attack");
     } else if (phase == TRANSITION_PHASE) {
         white_mg = white_eg = white_score;
@@ -207,7 +208,7 @@ int evaluate(int alpha, int beta) {
         trace_split("blocked centre pawns", true, true);
         imbalance_middlegame();
         trace_split("imbalance (middlegame)", true, true);
-        king_attack();
+        king_attack_after_piece_loop();
         trace_split("king attack", true, true);
         white_mg += white_score;
         black_mg += black_score;

@@ -169,14 +169,18 @@ inline uint64_t line_attacks(int sq, int first, int last, uint64_t occupied) {
     return attacks;
 }
 
+// The squares the pawns of colour c on the squares of pawns attack.
+inline uint64_t pawn_attacks(uint64_t pawns, int c) {
+    constexpr uint64_t FILE_A = 0x0101010101010101ull, FILE_H = 0x8080808080808080ull;
+    // White's pawns take toward lower squares: by -7 toward the h-file, by -9 toward the a-file
+    return c == WHITE ? ((pawns & ~FILE_H) >> 7) | ((pawns & ~FILE_A) >> 9) : ((pawns & ~FILE_A) << 7) | ((pawns & ~FILE_H) << 9);
+}
+
 // Every square the side described by `a` (colour `side_colour`) attacks, its
 // king left out: attacked_by(a, side_colour, sq, false, occupied) for all
 // squares at once.
 inline uint64_t attacked_squares(const Attackers &a, int side_colour, uint64_t occupied) {
-    constexpr uint64_t FILE_A = 0x0101010101010101ull, FILE_H = 0x8080808080808080ull;
-    // White's pawns take toward lower squares: by -7 toward the h-file, by -9 toward the a-file
-    uint64_t attacks = side_colour == WHITE ? ((a.pawns & ~FILE_H) >> 7) | ((a.pawns & ~FILE_A) >> 9)
-                                            : ((a.pawns & ~FILE_A) << 7) | ((a.pawns & ~FILE_H) << 9);
+    uint64_t attacks = pawn_attacks(a.pawns, side_colour);
     for (uint64_t b = a.knights; b; b &= b - 1) attacks |= attack_masks.knight[__builtin_ctzll(b)];
     for (uint64_t b = a.diagonal; b; b &= b - 1) attacks |= line_attacks(__builtin_ctzll(b), 0, 4, occupied);
     for (uint64_t b = a.straight; b; b &= b - 1) attacks |= line_attacks(__builtin_ctzll(b), 4, 8, occupied);

@@ -57,22 +57,19 @@ inline void count_front_square(int x, const ZoneAttacks &z, int &n) {
     }
 }
 
-// Each side's attacked squares without its king, from the men of prepare_evaluation.
-inline uint64_t side_attacks(int c) {
-    const uint64_t *b = men_bits[c];
-    const Attackers a = {b[PAWN], b[KNIGHT], b[BISHOP] | b[QUEEN], b[ROOK] | b[QUEEN], c == WHITE ? white_king_sq : black_king_sq};
-    return attacked_squares(a, c, occupied_bits);
-}
+// The squares a side's pawns attack, and with them those of its pieces.
+inline uint64_t with_pawn_attacks(int c, uint64_t pieces) { return pawn_attacks(men_bits[c][PAWN], c) | pieces; }
 
 }  // namespace
 
 int is_attacked_no_king(int sq, int defender) { return square_attacked<false>(sq, defender); }
 
-void king_attack() {
+static void king_attack_from(uint64_t white_pieces_attack, uint64_t black_pieces_attack) {
     const bool black_attacks = black_queens > 0 && black_knights + black_bishops + black_rooks >= MIN_ATTACKING_PIECES;
     const bool white_attacks = white_queens > 0 && white_knights + white_bishops + white_rooks >= MIN_ATTACKING_PIECES;
     if (!black_attacks && !white_attacks) return;
-    const uint64_t white_men_attack = side_attacks(WHITE), black_men_attack = side_attacks(BLACK);
+    const uint64_t white_men_attack = with_pawn_attacks(WHITE, white_pieces_attack);
+    const uint64_t black_men_attack = with_pawn_attacks(BLACK, black_pieces_attack);
     if (black_attacks) {
         const int k = white_king_sq, f = k & 7;
         const ZoneAttacks z = {black_men_attack | attack_masks.king[black_king_sq], white_men_attack, WHITE};
@@ -104,3 +101,15 @@ void king_attack() {
         if (enemy_attacks(k, z)) white_score += CHECK_BONUS;
     }
 }
+
+void king_attack() {
+    uint64_t attacks[2];
+    for (int c = BLACK; c <= WHITE; c++) {
+        const uint64_t *b = men_bits[c];
+        const Attackers a = {0, b[KNIGHT], b[BISHOP] | b[QUEEN], b[ROOK] | b[QUEEN], c == WHITE ? white_king_sq : black_king_sq};
+        attacks[c] = attacked_squares(a, c, occupied_bits);
+    }
+    king_attack_from(attacks[WHITE], attacks[BLACK]);
+}
+
+void king_attack_after_piece_loop() { king_attack_from(piece_attacks[WHITE], piece_attacks[BLACK]); }

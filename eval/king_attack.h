@@ -9,3 +9,7 @@ int is_attacked_no_king(int sq, int defender);
 // Adds each side's bonus for attacking the enemy king into white_score / black_score
 // (reads the men and occupied bits of prepare_evaluation).
 void king_attack();
+
+// The same after a piece loop of this evaluation, with the squares the pieces
+// were found to attack there (piece_attacks) instead of finding them again.
+void king_attack_after_piece_loop();

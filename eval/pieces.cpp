@@ -180,29 +180,34 @@ inline int line_mobility(int sq, int first, int last) {
 }
 
 // The same counts from occupied_bits, for the piece loops (after prepare_evaluation):
-// on each line the squares up to the nearest man.
-inline int board_line_mobility(int sq, int first, int last) {
+// on each line the squares up to the nearest man. The squares the piece
+// attacks, the nearest men included, are added to attacks.
+inline int board_line_mobility(int sq, int first, int last, uint64_t &attacks) {
     int count = 0;
     for (int d = first; d < last; d++) {
-        const uint64_t blockers = attack_masks.line[sq][d] & occupied_bits;
+        const uint64_t line = attack_masks.line[sq][d];
+        const uint64_t blockers = line & occupied_bits;
         if (!blockers) {
             count += line_lengths.len[sq][d];
+            attacks |= line;
             continue;
         }
         const int nearest = LINE_STEP[d] > 0 ? __builtin_ctzll(blockers) : 63 - __builtin_clzll(blockers);
         count += distance[sq][nearest] - 1;
+        attacks |= line ^ attack_masks.line[nearest][d];   // the line beyond the nearest man is cut off
     }
     return count;
 }
 
-inline int loop_knight_mobility(int sq) {
+inline int loop_knight_mobility(int sq, uint64_t &attacks) {
+    attacks |= attack_masks.knight[sq];
     int count = 0;
     for (uint64_t free = attack_masks.knight[sq] & ~occupied_bits; free; free &= free - 1) count++;
     return count;
 }
-inline int loop_bishop_mobility(int sq) { return board_line_mobility(sq, 0, 4); }
-inline int loop_rook_mobility(int sq) { return board_line_mobility(sq, 4, 8); }
-inline int loop_queen_mobility(int sq) { return board_line_mobility(sq, 0, 8); }
+inline int loop_bishop_mobility(int sq, uint64_t &attacks) { return board_line_mobility(sq, 0, 4, attacks); }
+inline int loop_rook_mobility(int sq, uint64_t &attacks) { return board_line_mobility(sq, 4, 8, attacks); }
+inline int loop_queen_mobility(int sq, uint64_t &attacks) { return board_line_mobility(sq, 0, 8, attacks); }
 
 inline bool white_file_empty(int f) { return white_rear_pawn_row[f + 1] == 0; }
 inline bool black_file_empty(int f) { return black_rear_pawn_row[f + 1] == 7; }
@@ -299,11 +304,12 @@ int rook_mobility(int sq) { return line_mobility(sq, 4, 8); }
 int queen_mobility(int sq) { return line_mobility(sq, 0, 8); }
 
 int prepared_mobility(int sq) {
+    uint64_t attacks = 0;
     switch (piece[sq]) {
-    case KNIGHT: return loop_knight_mobility(sq);
-    case BISHOP: return loop_bishop_mobility(sq);
-    case ROOK: return loop_rook_mobility(sq);
-    case QUEEN: return loop_queen_mobility(sq);
+    case KNIGHT: return loop_knight_mobility(sq, attacks);
+    case BISHOP: return loop_bishop_mobility(sq, attacks);
+    case ROOK: return loop_rook_mobility(sq, attacks);
+    case QUEEN: return loop_queen_mobility(sq, attacks);
     default: return 0;
     }
 }
@@ -353,7 +359,7 @@ enum Booking { MG_ONLY, MG_AND_EG, EG_ONLY };
 #define PIECE_RULE inline __attribute__((always_inline))
 
 PIECE_RULE MgEg knight_rule(int sq, int t, const Owner &o) {
-    const int shared = knight_mobility_bonus[loop_knight_mobility(sq)] + knight_pawn_adjust[o.own_pawns];
+    const int shared = knight_mobility_bonus[loop_knight_mobility(sq, piece_attacks[o.own])] + knight_pawn_adjust[o.own_pawns];
     MgEg r = {knight_pst[t] + shared + knight_outpost_bonus(sq, t, o.white) + knight_tropism[distance[sq][o.enemy_king]],
               knight_eg_pst[t] + shared};
     if (t == B1 || t == G1) r.mg += HOME_MINOR_PENALTY;
@@ -361,7 +367,7 @@ PIECE_RULE MgEg knight_rule(int sq, int t, const Owner &o) {
 }
 
 PIECE_RULE MgEg bishop_rule(int sq, int t, const Owner &o) {
-    const int mobility = bishop_mobility_bonus[loop_bishop_mobility(sq)];
+    const int mobility = bishop_mobility_bonus[loop_bishop_mobility(sq, piece_attacks[o.own])];
     MgEg r = {bishop_pst[t] + mobility, bishop_eg_pst[t] + mobility};
     if (t == C1 || t == F1) r.mg += HOME_MINOR_PENALTY;
     (o.white ? white_bishop_colour : black_bishop_colour) = square_colour[sq];
@@ -369,7 +375,7 @@ PIECE_RULE MgEg bishop_rule(int sq, int t, const Owner &o) {
 }
 
 PIECE_RULE MgEg rook_rule(int sq, int t, const Owner &o) {
-    const int mobility = loop_rook_mobility(sq);
+    const int mobility = loop_rook_mobility(sq, piece_attacks[o.own]);
     const int shared = rook_file_bonus(sq, o.white) + rook_pawn_adjust[o.own_pawns];
     MgEg r = {rook_pst[t] + rook_mobility_bonus[mobility] + shared + rook_tropism[distance[sq][o.enemy_king]],
               rook_eg_mobility_bonus[mobility] + shared};
@@ -382,7 +388,7 @@ PIECE_RULE MgEg rook_rule(int sq, int t, const Owner &o) {
 }
 
 PIECE_RULE MgEg queen_rule(int sq, int t, const Owner &o) {
-    const int mobility = loop_queen_mobility(sq);
+    const int mobility = loop_queen_mobility(sq, piece_attacks[o.own]);
     MgEg r = {queen_pst[t] + queen_mobility_bonus[mobility] + queen_tropism[distance[sq][o.enemy_king]],
               queen_eg_pst[t] + queen_eg_mobility_bonus[mobility]};
     if (queen_sortie(t, o.own, o.mirror)) r.mg += QUEEN_SORTIE;

@@ -354,6 +354,13 @@ TEST(EvalKingAttack, OwnAttackTestAgreesWithTheBoard) {
         }
         // the attacked squares of a whole side at once, its king left out
         const uint64_t all_attacked[2] = {attacked_squares(by[BLACK], BLACK, occupied), attacked_squares(by[WHITE], WHITE, occupied)};
+        // and those of its pieces alone as the piece loop finds them on its way
+        prepare_evaluation();
+        opening_piece_terms();
+        for (int c = BLACK; c <= WHITE; c++) {
+            const Attackers pieces = {0, by[c].knights, by[c].diagonal, by[c].straight, by[c].king};
+            ASSERT_EQ(piece_attacks[c], attacked_squares(pieces, c, occupied)) << c;
+        }
         for (int s = 0; s < 64; s++)
             for (int defender = BLACK; defender <= WHITE; defender++) {
                 ASSERT_EQ(int((all_attacked[1 - defender] >> s) & 1), square_attacked<false>(s, defender)) << s;
