@@ -17,9 +17,12 @@ static_assert(sizeof(EvalCacheEntry) == 16, "an evaluation cache entry is 16 byt
 // at every node for each table probed (the method of Lemire, Kaser and Kurz,
 // "Faster remainder by direct computation"). Exact: 128 bits of the inverse
 // are more than the 64 + 32 bits it needs.
+// A power of two, as the evaluation cache's entry counts of power-of-two
+// sizes are, needs only the key's low bits.
 struct TableModulo {
     __uint128_t inverse = 0;   // 2^128 / divisor rounded up, modulo 2^128
     uint64_t divisor = 1;
+    uint64_t mask = 0;         // divisor - 1 for a power of two from 2 up, else 0
 };
 
 inline TableModulo table_modulo(uint32_t divisor) {
@@ -27,10 +30,12 @@ inline TableModulo table_modulo(uint32_t divisor) {
     if (divisor == 0) return m;   // no table: every key at 0
     m.divisor = divisor;
     m.inverse = ~__uint128_t(0) / divisor + 1;
+    if (divisor > 1 && (divisor & (divisor - 1)) == 0) m.mask = divisor - 1;
     return m;
 }
 
 inline uint64_t table_index(uint64_t key, const TableModulo &m) {
+    if (m.mask) return key & m.mask;
     const __uint128_t fraction = m.inverse * key;   // the fractional part of key / divisor, in 128 bits
     const __uint128_t low = (fraction & ~uint64_t(0)) * m.divisor >> 64;
     return uint64_t((low + (fraction >> 64) * m.divisor) >> 64);
