@@ -67,62 +67,75 @@ constexpr bool ORTHO_NEAR[7] = {false, false, false, true, true, true, false};
 constexpr bool DIAG_FAR[7] = {false, false, true, false, true, false, false};
 constexpr bool DIAG_NEAR[7] = {false, false, true, false, true, true, false};
 
+// The square of the first man on ray d of sq when it is an enemy that
+// attacks sq along it, else -1: a rook or queen anywhere on a file or rank, a
+// bishop or queen anywhere on a diagonal, a king next door, a pawn next door
+// on one of the two rays it captures along. White pawns capture toward lower
+// numbers, so an enemy White pawn hits from the +9 and +7 rays, a Black one
+// from -9 and -7.
+template <bool DIAGONAL>
+inline int ray_attacker(int sq, int d, int enemy) {
+    const int len = TABLES.ray_length[sq][d];
+    if (len == 0) return -1;
+    const int8_t *path = TABLES.ray[sq][d];
+    int t = path[0];
+    int p = piece[t];
+    if (p != EMPTY) {
+        if (colour[t] != enemy) return -1;
+        if (!DIAGONAL) return ORTHO_NEAR[p] ? t : -1;
+        const int pawn_ray_a = enemy == WHITE ? FIRST_DIAGONAL : FIRST_DIAGONAL + 2;
+        return DIAG_NEAR[p] || (p == PAWN && (d == pawn_ray_a || d == pawn_ray_a + 1)) ? t : -1;
+    }
+    for (int n = 1; n < len; n++) {
+        t = path[n];
+        p = piece[t];
+        if (p == EMPTY) continue;
+        return (DIAGONAL ? DIAG_FAR[p] : ORTHO_FAR[p]) && colour[t] == enemy ? t : -1;
+    }
+    return -1;
+}
+
 }  // namespace
 
 int is_attacked(int sq, int defender) {
     const int enemy = 1 - defender;
-
-    // knights
     const int8_t *jumps = TABLES.knight[sq];
     for (int j = 0, n = TABLES.knight_count[sq]; j < n; j++) {
         const int t = jumps[j];
         if (piece[t] == KNIGHT && colour[t] == enemy) return 1;
     }
-
-    // orthogonal rays: a rook or queen anywhere up to the first man, a king next door
-    for (int d = 0; d < FIRST_DIAGONAL; d++) {
-        const int len = TABLES.ray_length[sq][d];
-        if (len == 0) continue;
-        const int8_t *path = TABLES.ray[sq][d];
-        int t = path[0];
-        int p = piece[t];
-        if (p != EMPTY) {
-            if (ORTHO_NEAR[p] && colour[t] == enemy) return 1;
-            continue;
-        }
-        for (int n = 1; n < len; n++) {
-            t = path[n];
-            p = piece[t];
-            if (p == EMPTY) continue;
-            if (ORTHO_FAR[p] && colour[t] == enemy) return 1;
-            break;
-        }
-    }
-
-    // diagonal rays: White pawns capture toward lower numbers, so an enemy
-    // White pawn hits from the +9 and +7 rays, a Black one from -9 and -7
-    const int pawn_ray_a = enemy == WHITE ? FIRST_DIAGONAL : FIRST_DIAGONAL + 2;
-    for (int d = FIRST_DIAGONAL; d < RAYS; d++) {
-        const int len = TABLES.ray_length[sq][d];
-        if (len == 0) continue;
-        const int8_t *path = TABLES.ray[sq][d];
-        int t = path[0];
-        int p = piece[t];
-        if (p != EMPTY) {
-            if (colour[t] == enemy &&
-                (DIAG_NEAR[p] || (p == PAWN && (d == pawn_ray_a || d == pawn_ray_a + 1))))
-                return 1;
-            continue;
-        }
-        for (int n = 1; n < len; n++) {
-            t = path[n];
-            p = piece[t];
-            if (p == EMPTY) continue;
-            if (DIAG_FAR[p] && colour[t] == enemy) return 1;
-            break;
-        }
-    }
+    for (int d = 0; d < FIRST_DIAGONAL; d++)
+        if (ray_attacker<false>(sq, d, enemy) >= 0) return 1;
+    for (int d = FIRST_DIAGONAL; d < RAYS; d++)
+        if (ray_attacker<true>(sq, d, enemy) >= 0) return 1;
     return 0;
+}
+
+int is_attacked_along(int sq, int through, int defender) {
+    const int d = TABLES.line[sq][through];
+    if (d < 0) return 0;
+    const int enemy = 1 - defender;
+    return (d < FIRST_DIAGONAL ? ray_attacker<false>(sq, d, enemy) : ray_attacker<true>(sq, d, enemy)) >= 0;
+}
+
+int sole_attacker(int sq, int defender) {
+    const int enemy = 1 - defender;
+    int found = -1, count = 0;
+    const int8_t *jumps = TABLES.knight[sq];
+    for (int j = 0, n = TABLES.knight_count[sq]; j < n; j++) {
+        const int t = jumps[j];
+        if (piece[t] == KNIGHT && colour[t] == enemy) found = t, count++;
+    }
+    for (int d = 0; d < RAYS; d++) {
+        const int t = d < FIRST_DIAGONAL ? ray_attacker<false>(sq, d, enemy) : ray_attacker<true>(sq, d, enemy);
+        if (t >= 0) found = t, count++;
+    }
+    return count == 1 ? found : -1;
+}
+
+int knight_jump(int a, int b) {
+    const int dr = row_of(a) - row_of(b), df = file_of(a) - file_of(b);
+    return dr * dr + df * df == 5;
 }
 
 uint64_t pinned_men(int sq, int defender) {

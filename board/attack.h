@@ -7,6 +7,19 @@
 // the square itself does not matter.
 int is_attacked(int sq, int defender);
 
+// The part of is_attacked that looks along the one ray from sq that passes
+// `through`: 1 when the first man on it is an enemy that attacks sq from
+// there, 0 when it is not or the two squares share no line. A knight is never
+// seen this way.
+int is_attacked_along(int sq, int through, int defender);
+
+// The square of the one enemy man that attacks sq, or -1 when there is none
+// or more than one (the king of `defender` in double check).
+int sole_attacker(int sq, int defender);
+
+// 1 when a knight on a would attack b, else 0.
+int knight_jump(int a, int b);
+
 // The defender's men that stand alone between `sq` and an enemy rook, bishop
 // or queen on the same line, as a set of squares (bit n = square n): a man
 // that leaves the line would expose the square. Lines of a kind the enemy has

@@ -72,22 +72,58 @@ CastleRook castle_rook(int destination, bool chess960) {
 // line of the tree (or by another game) is never taken for the current one.
 // The pins are looked for only when a man on a line with the king moves: no
 // other man can be pinned, and many nodes try none of those.
+//
+// The check itself is cheap to find when the position was reached by a move
+// from one where the king of the side now to move was safe: then only the man
+// the move put down and the lines through the squares it emptied can attack
+// that king. So a move make accepts leaves, with the new position's key, what
+// that test needs: the move's squares, and whether it came from a position
+// whose side not to move was known safe. Every position a move make accepted
+// leads to is such a position (make refuses moves that leave the mover's king
+// attacked); one after a pass is when the side that passed was not in check;
+// one straight from a setup is not known to be, nor one whose entry is lost.
 struct KingSafety {
     uint64_t key;
     uint64_t pinned;
+    bool check_known;   // in_check holds for the position of key
     bool in_check;
     bool pins_known;
+    bool mover_safe;    // the king of the side not to move is not attacked
+    bool after_move;    // from, to, type: the move that led here from a position where the side now to move was safe
+    int8_t from, to, type;
+    int8_t checker;     // in check: the one man that gives it, -1 in double check; or CHECKER_UNKNOWN
 };
 
-// Each thread's own, per history record: found again whenever the key differs.
-thread_local KingSafety safety[GAME_HISTORY_SIZE];
+constexpr int8_t CHECKER_UNKNOWN = -2;
+
+// Each thread's own, per history record, and one for the position a move
+// fills the last record with: found again whenever the key differs.
+thread_local KingSafety safety[GAME_HISTORY_SIZE + 1];
+
+// Whether the side to move, s, is in check after the opponent's move from ->
+// to (of the type), its king having been safe before it: the same answer as
+// is_attacked, since every other line to the king and every other knight's
+// jump holds what it held before the move.
+inline bool check_by_move(int s, int from, int to, int type) {
+    const int king = king_square(s);
+    if (piece[to] == KNIGHT ? knight_jump(to, king) : is_attacked_along(king, to, s)) return true;
+    if (line_direction(king, from) != line_direction(king, to) && is_attacked_along(king, from, s)) return true;
+    if (type == MOVE_EP) return is_attacked_along(king, s == WHITE ? to - 8 : to + 8, s);
+    return false;
+}
 
 inline KingSafety &king_safety(int s) {
     KingSafety &k = safety[history_count];
     if (k.key != hash_key) {
         k.key = hash_key;
         k.in_check = is_attacked(king_square(s), s) != 0;
+        k.check_known = true;
         k.pins_known = false;
+        k.mover_safe = false;
+        k.checker = CHECKER_UNKNOWN;
+    } else if (!k.check_known) {
+        k.in_check = k.after_move ? check_by_move(s, k.from, k.to, k.type) : is_attacked(king_square(s), s) != 0;
+        k.check_known = true;
     }
 #ifdef KESTRUN_CHECKS
     if (k.in_check != (is_attacked(king_square(s), s) != 0) ||
@@ -99,7 +135,24 @@ inline KingSafety &king_safety(int s) {
     return k;
 }
 
-// Whether the man on from is pinned to the side's king (not in check).
+// The entry a position reached by an accepted move starts with: nothing
+// worked out yet, the mover's king safe.
+inline void note_arrival(int from, int to, int type) {
+    const KingSafety &before = safety[history_count - 1];
+    KingSafety &k = safety[history_count];
+    k.key = hash_key;
+    k.check_known = false;
+    k.pins_known = false;
+    k.checker = CHECKER_UNKNOWN;
+    k.mover_safe = true;
+    k.after_move = type != MOVE_CASTLE && history_count > 1 && before.mover_safe &&
+                   before.key == game_history[history_count - 1].hash_key;
+    k.from = int8_t(from);
+    k.to = int8_t(to);
+    k.type = int8_t(type);
+}
+
+// Whether the man on from is pinned to the side's king.
 inline bool is_pinned(KingSafety &k, int s, int from) {
     if (!k.pins_known) {
         const int king = king_square(s);
@@ -108,6 +161,52 @@ inline bool is_pinned(KingSafety &k, int s, int from) {
         k.pins_known = true;
     }
     return (k.pinned >> from) & 1;
+}
+
+// Whether the king of s would stand attacked on king_after once the man on
+// from has gone to to, tried on the board arrays alone and put back. The
+// attack test reads nothing else, and which piece stands on to (a promoted
+// one, say) cannot matter: any man of s only blocks.
+bool move_exposes_king(int from, int to, int s, int king_after) {
+    const int moved = piece[from], taken = piece[to], taken_colour = colour[to];
+    piece[to] = moved;
+    colour[to] = s;
+    piece[from] = EMPTY;
+    colour[from] = EMPTY;
+    const bool attacked = is_attacked(king_after, s) != 0;
+    piece[from] = moved;
+    colour[from] = s;
+    piece[to] = taken;
+    colour[to] = taken_colour;
+    return attacked;
+}
+
+// Whether a man other than the king, going from -> to, gets the side's king
+// out of check (the side is in check; en passant excepted): a move that
+// uncovers no line to the king, and takes the one checking man or steps
+// between it and the king. In double check no such move does.
+inline bool evasion_is_legal(KingSafety &k, int s, int from, int to) {
+    const int king = king_square(s);
+    if (k.checker == CHECKER_UNKNOWN) k.checker = int8_t(sole_attacker(king, s));
+    const int c = k.checker;
+    if (c < 0) return false;
+    if (to != c) {
+        const int d = line_direction(king, c);
+        if (d < 0 || line_direction(king, to) != d || distance[king][to] >= distance[king][c]) return false;
+    }
+    return !is_pinned(k, s, from) || line_direction(king, to) == line_direction(king, from);
+}
+
+// Checked builds play every evasion on the board arrays as well.
+inline bool checked_evasion_is_legal(KingSafety &k, int s, int from, int to) {
+    const bool legal = evasion_is_legal(k, s, from, to);
+#ifdef KESTRUN_CHECKS
+    if (legal == move_exposes_king(from, to, s, king_square(s))) {
+        fprintf(stderr, "the evasion test disagrees with the full one\n");
+        abort();
+    }
+#endif
+    return legal;
 }
 
 inline bool side_in_check(int s) { return king_safety(s).in_check; }
@@ -169,7 +268,7 @@ bool chess960_path_ok(int k, int g, const CastleRook &rook, int s) {
 
 // How make finds out whether the mover's king stands attacked after the move.
 enum KingTest {
-    FULL_TEST,        // the king moved, or it was in check, or en passant emptied two squares
+    FULL_TEST,        // the king moved, or en passant emptied two squares
     PIN_TEST,         // a pinned man moved: the king is exposed unless it stayed on the line
     NO_TEST,          // nothing that could attack the king has changed
 };
@@ -177,7 +276,7 @@ enum KingTest {
 // Steps shared by every move once the men stand on their new squares: the
 // side to move changes, the legality test, and the key's side, en-passant and
 // castling parts.
-inline int finish_move(int s, uint64_t key, int old_rights, int old_ep, KingTest test, int from, int to) {
+inline int finish_move(int s, uint64_t key, int old_rights, int old_ep, KingTest test, int from, int to, int type) {
     const int e = 1 - s;
     ply++;
     history_count++;
@@ -208,6 +307,7 @@ inline int finish_move(int s, uint64_t key, int old_rights, int old_ep, KingTest
     if (ep_square != -1) key ^= zobrist_ep[ep_square];
     if (castle_rights != old_rights) key ^= zobrist_castle[old_rights] ^ zobrist_castle[castle_rights];
     hash_key = key;
+    note_arrival(from, to, type);
     check_consistency("make_move");
     return 1;
 }
@@ -285,7 +385,7 @@ int make_castle(const Move &m) {
         key ^= zobrist_piece[s][ROOK][rook.from] ^ zobrist_piece[s][ROOK][rook.to];
     }
     key ^= zobrist_piece[s][KING][g];
-    return finish_move(s, key, old_rights, old_ep, FULL_TEST, k, g);
+    return finish_move(s, key, old_rights, old_ep, FULL_TEST, k, g, MOVE_CASTLE);
 }
 
 // Every move but castling. RARE: the move may be an en-passant capture or a
@@ -300,10 +400,14 @@ inline int make_man_move(const Move &m) {
 
     // Unless the king is in check, a man other than the king can expose it
     // only by leaving the line it shields; en passant empties a second square.
+    // In check, such a man must take the checking man or step between; that
+    // is decided before the move, and a refused one leaves the board as it is.
     KingTest test = FULL_TEST;
     if (mover != KING && type != MOVE_EP) {
         KingSafety &k = king_safety(s);
         if (!k.in_check) test = is_pinned(k, s, from) ? PIN_TEST : NO_TEST;
+        else if (checked_evasion_is_legal(k, s, from, to)) test = NO_TEST;
+        else return 0;
     }
 
     write_record(m, captured);
@@ -350,7 +454,7 @@ inline int make_man_move(const Move &m) {
         }
     }
     key ^= zobrist_piece[s][piece[to]][to];
-    return finish_move(s, key, old_rights, old_ep, test, from, to);
+    return finish_move(s, key, old_rights, old_ep, test, from, to, type);
 }
 
 __attribute__((noinline)) int make_rare_move(const Move &m) { return make_man_move<true>(m); }
@@ -364,28 +468,6 @@ int make_move(Move m) {
     if (m.type == MOVE_CASTLE) return make_castle(m);
     return make_rare_move(m);
 }
-
-namespace {
-
-// Whether the king of s would stand attacked on king_after once the man on
-// from has gone to to, tried on the board arrays alone and put back. The
-// attack test reads nothing else, and which piece stands on to (a promoted
-// one, say) cannot matter: any man of s only blocks.
-bool move_exposes_king(int from, int to, int s, int king_after) {
-    const int moved = piece[from], taken = piece[to], taken_colour = colour[to];
-    piece[to] = moved;
-    colour[to] = s;
-    piece[from] = EMPTY;
-    colour[from] = EMPTY;
-    const bool attacked = is_attacked(king_after, s) != 0;
-    piece[from] = moved;
-    colour[from] = s;
-    piece[to] = taken;
-    colour[to] = taken_colour;
-    return attacked;
-}
-
-}  // namespace
 
 int count_legal_moves(const Move *list, int count) {
     if (history_count >= GAME_HISTORY_SIZE) return 0;
@@ -406,7 +488,7 @@ int count_legal_moves(const Move *list, int count) {
         } else if (piece[from] == KING) {
             legal += !move_exposes_king(from, to, s, to);
         } else if (k.in_check) {
-            legal += !move_exposes_king(from, to, s, king);
+            legal += checked_evasion_is_legal(k, s, from, to);
         } else {
             // as make decides: a man that shields no line of the king is
             // free to go, a pinned one only along the pin
@@ -494,6 +576,12 @@ int trim_history() {
 }
 
 void make_null_move() {
+    // The side that passes leaves its king where it was: safe when it was not
+    // in check. The king of the side that gets the move stood as it stands.
+    const KingSafety &before = safety[history_count];
+    const bool known = before.key == hash_key;
+    const bool passer_safe = known && before.check_known && !before.in_check;
+    const bool next_safe = known && before.mover_safe;
     write_record(no_move, EMPTY);
     if (ep_square != -1) hash_key ^= zobrist_ep[ep_square];
     hash_key ^= zobrist_side[side] ^ zobrist_side[1 - side];
@@ -502,6 +590,14 @@ void make_null_move() {
     history_count++;
     ep_square = -1;
     side = 1 - side;
+    KingSafety &k = safety[history_count];
+    k.key = hash_key;
+    k.check_known = next_safe;
+    k.in_check = false;
+    k.pins_known = false;
+    k.checker = CHECKER_UNKNOWN;
+    k.mover_safe = passer_safe;
+    k.after_move = false;
 }
 
 void unmake_null_move() {

@@ -60,8 +60,10 @@ TEST(Attack, AttackersRaysAndEdges) {
 }
 
 // Against a plain reference that walks the board square by square, on every
-// square of a few crowded positions, for both sides.
-int reference_attack(int target, int defender) {
+// square of a few crowded positions, for both sides. The reference's answer
+// is the set of the attackers' squares.
+uint64_t reference_attackers(int target, int defender) {
+    uint64_t found = 0;
     const int enemy = 1 - defender;
     const int tr = row_of(target), tf = file_of(target);
     for (int s = 0; s < 64; s++) {
@@ -71,13 +73,13 @@ int reference_attack(int target, int defender) {
         if (adr == 0 && adf == 0) continue;
         switch (piece[s]) {
         case PAWN:
-            if (adf == 1 && dr == (enemy == WHITE ? -1 : 1)) return 1;
+            if (adf == 1 && dr == (enemy == WHITE ? -1 : 1)) found |= uint64_t(1) << s;
             break;
         case KNIGHT:
-            if ((adr == 1 && adf == 2) || (adr == 2 && adf == 1)) return 1;
+            if ((adr == 1 && adf == 2) || (adr == 2 && adf == 1)) found |= uint64_t(1) << s;
             break;
         case KING:
-            if (adr <= 1 && adf <= 1) return 1;
+            if (adr <= 1 && adf <= 1) found |= uint64_t(1) << s;
             break;
         default: {
             const bool straight = adr == 0 || adf == 0, diagonal = adr == adf;
@@ -91,27 +93,54 @@ int reference_attack(int target, int defender) {
                 r += sr;
                 f += sf;
             }
-            if (clear) return 1;
+            if (clear) found |= uint64_t(1) << s;
         }
         }
     }
-    return 0;
+    return found;
 }
 
+const char *const CROWDED_FENS[] = {
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+    "1n2k1n1/1b1q1b2/3p4/QpPpP1Nr/8/1B3N2/1P1B1P1b/R3K2R w - - 0 1",
+};
+
 TEST(Attack, AgreesWithAPlainReferenceOnEverySquare) {
-    const char *fens[] = {
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
-        "1n2k1n1/1b1q1b2/3p4/QpPpP1Nr/8/1B3N2/1P1B1P1b/R3K2R w - - 0 1",
-    };
-    for (const char *fen : fens) {
+    for (const char *fen : CROWDED_FENS) {
         setup_or_fail(fen);
         for (int target = 0; target < 64; target++)
             for (int defender = BLACK; defender <= WHITE; defender++)
-                EXPECT_EQ(is_attacked(target, defender), reference_attack(target, defender))
+                EXPECT_EQ(is_attacked(target, defender), reference_attackers(target, defender) != 0)
                     << fen << " square " << target << " defender " << defender;
+    }
+}
+
+// The one-ray test sees exactly the attackers on that ray, the knight test
+// the knights; the sole attacker is the reference's when it finds one alone.
+TEST(Attack, OneRayKnightJumpsAndTheSoleAttacker) {
+    for (const char *fen : CROWDED_FENS) {
+        setup_or_fail(fen);
+        for (int target = 0; target < 64; target++)
+            for (int defender = BLACK; defender <= WHITE; defender++) {
+                const uint64_t attackers = reference_attackers(target, defender);
+                for (int through = 0; through < 64; through++) {
+                    const int d = line_direction(target, through);
+                    bool on_ray = false;
+                    for (uint64_t a = attackers; a; a &= a - 1)
+                        on_ray |= d >= 0 && line_direction(target, __builtin_ctzll(a)) == d;
+                    EXPECT_EQ(is_attacked_along(target, through, defender), on_ray ? 1 : 0)
+                        << fen << " square " << target << " through " << through << " defender " << defender;
+                    if (piece[through] == KNIGHT && colour[through] == 1 - defender) {
+                        EXPECT_EQ(knight_jump(through, target), int((attackers >> through) & 1)) << fen << " " << through;
+                    }
+                }
+                const int expected = __builtin_popcountll(attackers) == 1 ? __builtin_ctzll(attackers) : -1;
+                EXPECT_EQ(sole_attacker(target, defender), expected)
+                    << fen << " square " << target << " defender " << defender;
+            }
     }
 }
 

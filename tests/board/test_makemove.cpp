@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "board/attack.h"
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
@@ -315,6 +316,146 @@ TEST_F(MakeMove, AFullHistoryRefusesEveryMove) {
     unmake_move();
     EXPECT_EQ(make_move(find_move("d8", "e8")), 1);
     EXPECT_EQ(hash_key, compute_hash_key());
+}
+
+// Whether the side to move is in check, found from the move that led to the
+// position: every kind of move that can give check, each played after a
+// first move so that the position before it was itself reached by a move.
+struct CheckAfterMoveCase {
+    const char *fen;
+    const char *first_from, *first_to;   // a move of the side to move in the FEN
+    const char *from, *to;               // the reply whose check is asked for
+    int type;                            // 0: whichever type the squares have
+    int check;
+    const char *why;
+};
+
+const CheckAfterMoveCase CHECK_AFTER_MOVE_CASES[] = {
+    {"8/3p1k2/8/4P3/8/1B6/8/4K3 b - - 0 1", "d7", "d5", "e5", "d6", MOVE_EP, 1,
+     "en passant empties the taken pawn's square on the bishop's diagonal"},
+    {"8/3p4/8/R3P2k/8/8/8/4K3 b - - 0 1", "d7", "d5", "e5", "d6", MOVE_EP, 1,
+     "en passant empties both squares of the rank between rook and king"},
+    {"8/3p4/8/R3P2k/8/8/8/4K3 b - - 0 1", "d7", "d5", "e5", "e6", 0, 0, "the other pawn still shuts the rank"},
+    {"8/3P3p/4k3/8/8/8/8/4K3 b - - 0 1", "h7", "h6", "d7", "d8", MOVE_PROMO_N, 1, "promotion to a checking knight"},
+    {"8/3P3p/4k3/8/8/8/8/4K3 b - - 0 1", "h7", "h6", "d7", "d8", MOVE_PROMO_Q, 0,
+     "a queen on the same square gives none"},
+    {"8/3P3p/8/8/3k4/8/8/4K3 b - - 0 1", "h7", "h6", "d7", "d8", MOVE_PROMO_R, 1, "a new rook down the file"},
+    {"5k2/7p/8/8/8/8/8/4K2R b K - 0 1", "h7", "h6", "e1", "g1", MOVE_CASTLE, 1, "the castled rook checks"},
+    {"4k3/7p/8/8/4N3/8/8/4R1K1 b - - 0 1", "h7", "h6", "e4", "c5", 0, 1, "the knight uncovers the rook's file"},
+    {"4k3/7p/8/8/4N3/8/8/4R1K1 b - - 0 1", "h7", "h6", "e4", "f6", 0, 1, "double check: uncovered and direct"},
+    {"4k3/7p/8/8/8/8/8/R5K1 b - - 0 1", "h7", "h6", "a1", "a8", 0, 1, "a rook along the back rank"},
+    {"4k3/7p/8/8/8/8/3P4/R5K1 b - - 0 1", "h7", "h6", "d2", "d4", 0, 0, "a double step that gives none"},
+    {"4k3/7p/8/8/8/8/8/B5K1 b - - 0 1", "h7", "h6", "a1", "b2", 0, 0, "a bishop on a diagonal that misses the king"},
+    {"4k3/7p/3P4/8/8/8/8/6K1 b - - 0 1", "h7", "h6", "d6", "d7", 0, 1, "a pawn steps next to the king"},
+    {"3qk3/7p/8/8/8/8/3R4/6K1 b - - 0 1", "h7", "h6", "d2", "d8", 0, 1, "a capture gives check"},
+};
+
+TEST_F(MakeMove, CheckAfterEveryKindOfMove) {
+    for (const CheckAfterMoveCase &c : CHECK_AFTER_MOVE_CASES) {
+        setup_or_fail(c.fen);
+        ASSERT_EQ(make_move(find_move(c.first_from, c.first_to)), 1) << c.fen;
+        ASSERT_EQ(king_in_check(), 0) << c.fen;
+        Move m = find_move(c.from, c.to, c.type);
+        ASSERT_FALSE(is_no_move(m)) << c.fen << ": " << c.why;
+        ASSERT_EQ(make_move(m), 1) << c.fen << ": " << c.why;
+        const int king = side == WHITE ? white_king_sq : black_king_sq;
+        EXPECT_EQ(king_in_check(), c.check) << c.fen << ": " << c.why;
+        EXPECT_EQ(is_attacked(king, side), c.check) << c.fen << ": " << c.why;
+    }
+}
+
+// At every node of a small tree, moves and passes mixed, the check the
+// position remembers is the full attack test's; so is every move's legality.
+void walk_checking_the_check(int depth, const char *fen) {
+    const int king = side == WHITE ? white_king_sq : black_king_sq;
+    const int in_check = is_attacked(king, side);
+    ASSERT_EQ(king_in_check(), in_check) << fen << " at history " << history_count;
+    if (depth == 0) return;
+    if (!in_check) {
+        make_null_move();
+        const int other_king = side == WHITE ? white_king_sq : black_king_sq;
+        EXPECT_EQ(king_in_check(), is_attacked(other_king, side)) << fen << " after a pass";
+        if (depth > 1) walk_checking_the_check(depth - 2, fen);
+        unmake_null_move();
+    }
+    Move list[MAX_MOVES];
+    const int n = generate_moves(list);
+    int legal = 0;
+    for (int i = 0; i < n; i++) {
+        const int s = side;
+        const int made = make_move(list[i]);
+        if (!made) continue;
+        legal++;
+        EXPECT_EQ(is_attacked(s == WHITE ? white_king_sq : black_king_sq, s), 0) << fen;
+        walk_checking_the_check(depth - 1, fen);
+        unmake_move();
+    }
+    EXPECT_EQ(count_legal_moves(list, n), legal) << fen << " at history " << history_count;
+}
+
+TEST_F(MakeMove, RememberedCheckAgreesWithTheFullTestInATree) {
+    const char *fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+        "r1bqk2r/pppp1Bpp/2n2n2/2b1p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 0 4",
+    };
+    for (const char *fen : fens) {
+        setup_or_fail(fen);
+        walk_checking_the_check(3, fen);
+    }
+}
+
+// Moves out of check by men other than the king: each refused one leaves the
+// position as it was, and the counting of legal moves agrees with make.
+struct EvasionCase {
+    const char *fen;
+    const char *from, *to;
+    int type;
+    int legal;
+    const char *why;
+};
+
+const EvasionCase EVASION_CASES[] = {
+    {"4k3/4r3/8/8/8/8/3B4/4K3 w - - 0 1", "d2", "e3", 0, 1, "the bishop steps between"},
+    {"4k3/4r3/8/8/8/8/3B4/4K3 w - - 0 1", "d2", "c3", 0, 0, "a bishop move that leaves the file open"},
+    {"4k3/8/8/8/8/8/4r3/3QK3 w - - 0 1", "d1", "e2", 0, 1, "the queen takes the rook next to the king"},
+    {"4k3/8/8/8/8/8/4r3/3QK3 w - - 0 1", "d1", "d2", 0, 0, "nothing stands between neighbours"},
+    {"4r1k1/8/8/8/8/3n4/4B3/4K3 w - - 0 1", "e2", "d3", 0, 0, "the pinned bishop may not take the knight"},
+    {"6k1/8/8/8/8/3n4/4B3/4K3 w - - 0 1", "e2", "d3", 0, 1, "unpinned, it may"},
+    {"4r1k1/8/8/8/8/3n4/8/1Q2K3 w - - 0 1", "b1", "d3", 0, 0, "in double check only the king moves"},
+    {"7k/2N5/8/4r3/8/6N1/8/4K3 w - - 0 1", "g3", "e4", 0, 1, "a knight blocks next to the rook"},
+    {"7k/2N5/8/4r3/8/6N1/8/4K3 w - - 0 1", "g3", "e2", 0, 1, "or next to the king"},
+    {"7k/2N5/8/4r3/8/6N1/8/4K3 w - - 0 1", "c7", "e6", 0, 0, "a square on the line beyond the checker"},
+    {"7k/2N5/8/4r3/8/6N1/8/4K3 w - - 0 1", "c7", "d5", 0, 0, "a square beside the line"},
+    {"7k/8/2N5/4r3/8/8/8/4K3 w - - 0 1", "c6", "e5", 0, 1, "a knight takes the checker"},
+    {"4k3/8/8/3pP3/4K3/8/8/8 w - d6 0 1", "e5", "d6", MOVE_EP, 1, "en passant takes the checking pawn"},
+    {"4k3/8/8/8/8/8/1p6/K1R5 w - - 0 1", "c1", "b1", 0, 0, "a pawn's check is not blocked"},
+    {"4k3/8/8/8/8/8/1p6/K1R5 w - - 0 1", "a1", "b2", 0, 1, "the king takes it"},
+    {"4r1k1/8/8/b7/8/8/3B4/4K3 w - - 0 1", "d2", "e3", 0, 0, "a pinned bishop may not step between"},
+};
+
+TEST_F(MakeMove, MovesOutOfCheck) {
+    for (const EvasionCase &c : EVASION_CASES) {
+        setup_or_fail(c.fen);
+        Move m = find_move(c.from, c.to, c.type);
+        ASSERT_FALSE(is_no_move(m)) << c.fen << ": " << c.why;
+        if (c.legal) {
+            EXPECT_EQ(make_move(m), 1) << c.fen << ": " << c.why;
+        } else {
+            expect_refused(m);
+        }
+        setup_or_fail(c.fen);
+        Move list[MAX_MOVES];
+        const int n = generate_moves(list);
+        int legal = 0;
+        for (int i = 0; i < n; i++)
+            if (make_move(list[i])) {
+                legal++;
+                unmake_move();
+            }
+        EXPECT_EQ(count_legal_moves(list, n), legal) << c.fen;
+    }
 }
 
 }  // namespace
