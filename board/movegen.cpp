@@ -102,12 +102,15 @@ constexpr MoveTables TABLES;
 struct KillerSet {
     int count;
     int from[5], to[5], score[5];
+    // the killers' from and to squares as sets: a move from or to elsewhere is none of them
+    uint64_t from_squares, to_squares;
 };
 
 thread_local KillerSet killers;   // each thread's own, loaded afresh for every node's quiet moves
 
 void load_killers() {
     killers.count = 0;
+    killers.from_squares = killers.to_squares = 0;
     const unsigned p = unsigned(ply);
     if (p >= unsigned(MAX_PLY)) return;
     auto take = [](const Move &m, int score) {
@@ -115,6 +118,8 @@ void load_killers() {
         killers.from[killers.count] = m.from;
         killers.to[killers.count] = m.to;
         killers.score[killers.count] = score;
+        killers.from_squares |= uint64_t(1) << (m.from & 63);
+        killers.to_squares |= uint64_t(1) << (m.to & 63);
         killers.count++;
     };
     take(mate_killer[p], SCORE_MATE_KILLER);
@@ -127,6 +132,7 @@ void load_killers() {
 // Score of a move to an empty square: the first killer it equals (same from
 // and to squares), else the history counter.
 GENERATOR_STEP int quiet_score(int from, int to) {
+    if (!(killers.from_squares >> from & killers.to_squares >> to & 1)) return history[from][to];
     for (int i = 0; i < killers.count; i++)
         if (killers.from[i] == from && killers.to[i] == to) return killers.score[i];
     return history[from][to];
@@ -278,13 +284,18 @@ GENERATOR_STEP void slide_line(Move *__restrict list, int &count, int from, int 
         return;
     }
     const uint64_t on_line = TABLES.ray_set[from][D] & men.occupied();
-    const int stop = !on_line ? -1 : runs_up(D) ? __builtin_ctzll(on_line) : 63 - __builtin_clzll(on_line);
-    if (G != CAPTURES) {
-        const int8_t *path = TABLES.ray[from][D];
-        for (int n = 0, len = TABLES.ray_length[from][D]; n < len && path[n] != stop; n++)
+    const int8_t *path = TABLES.ray[from][D];
+    if (!on_line) {
+        for (int n = 0, len = TABLES.ray_length[from][D]; n < len; n++)
             push_quiet<G>(list, count, from, path[n], MOVE_NORMAL);
+        return;
     }
-    if (stop >= 0 && (men.enemy >> stop & 1)) push_capture<G>(list, count, from, stop, attacker, men, own);
+    const int stop = runs_up(D) ? __builtin_ctzll(on_line) : 63 - __builtin_clzll(on_line);
+    // the steps to the man, counted along the rows, or along the files on a rank
+    const int steps = DIR_ROW_STEP[D] ? (row_of(stop) - row_of(from)) * DIR_ROW_STEP[D]
+                                      : (file_of(stop) - file_of(from)) * DIR_FILE_STEP[D];
+    for (int n = 0; n < steps - 1; n++) push_quiet<G>(list, count, from, path[n], MOVE_NORMAL);
+    if (men.enemy >> stop & 1) push_capture<G>(list, count, from, stop, attacker, men, own);
 }
 
 template <Generation G>
@@ -343,14 +354,21 @@ inline bool own_pawn_on(int sq, int own) { return sq >= 0 && sq < 64 && piece[sq
 
 }  // namespace
 
+namespace {
+
+// A move's ordering score as the killers already loaded give it.
+int ordering_score(int from, int to, int type) {
+    if (type >= MOVE_PROMO_Q && type <= MOVE_PROMO_N) return promotion_score(type);
+    if (type < MOVE_NORMAL || type > MOVE_PROMO_N) return 0;
+    if (colour[to] == EMPTY) return quiet_score(from, to);
+    return capture_score(piece[from], to, is_bad_capture(from, to));
+}
+
+}  // namespace
+
 void add_move(int from, int to, int type, Move *list, int &count) {
     load_killers();
-    int score;
-    if (type >= MOVE_PROMO_Q && type <= MOVE_PROMO_N) score = promotion_score(type);
-    else if (type < MOVE_NORMAL || type > MOVE_PROMO_N) score = 0;
-    else if (colour[to] == EMPTY) score = quiet_score(from, to);
-    else score = capture_score(piece[from], to, is_bad_capture(from, to));
-    push(list, count, from, to, type, score);
+    push(list, count, from, to, type, ordering_score(from, to, type));
 }
 
 int is_bad_capture(int from, int to) { return gives_up_material(piece[from], to) && pawn_guards(colour[from], to); }
@@ -403,10 +421,10 @@ GENERATOR_STEP void push_en_passant(Move *__restrict list, int &count, int from,
     else push_quiet<G>(list, count, from, to, MOVE_EP);
 }
 
-// A castling move as add_move scores it (from the killers and the history).
+// A castling move as add_move scores it (from the killers and the history), with the killers already loaded.
 template <Generation G>
 GENERATOR_STEP void castle(int king, int to, Move *__restrict list, int &count) {
-    if (G == ORDERED) add_move(king, to, MOVE_CASTLE, list, count);
+    if (G == ORDERED) push(list, count, king, to, MOVE_CASTLE, ordering_score(king, to, MOVE_CASTLE));
     else push(list, count, king, to, MOVE_CASTLE, 0);
 }
 
