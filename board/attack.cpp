@@ -165,4 +165,21 @@ uint64_t pinned_men(int sq, int defender) {
     return pinned;
 }
 
+int is_pinned_to(int sq, int man, int defender) {
+    const int d = TABLES.line[sq][man];
+    if (d < 0 || colour[man] != defender) return 0;
+    const int8_t *path = TABLES.ray[sq][d];
+    int n = 0;
+    while (path[n] != man)
+        if (piece[path[n++]] != EMPTY) return 0;
+    const bool *far = d < FIRST_DIAGONAL ? ORTHO_FAR : DIAG_FAR;
+    for (n++; n < TABLES.ray_length[sq][d]; n++) {
+        const int t = path[n];
+        const int p = piece[t];
+        if (p == EMPTY) continue;
+        return far[p] && colour[t] == 1 - defender;
+    }
+    return 0;
+}
+
 int line_direction(int from, int to) { return TABLES.line[from][to]; }

@@ -65,13 +65,11 @@ CastleRook castle_rook(int destination, bool chess960) {
 }
 
 // What the legality tests need to know about the position before a move:
-// whether the side to move is in check and which of its men are pinned to
-// the king. It is worked out once per position and remembered per history
+// whether the side to move is in check, and in check which man gives it. It
+// is worked out once per position and remembered per history
 // depth, since all moves tried at one node ask about the same position. An
 // entry belongs to the position whose key it carries, so one left by another
 // line of the tree (or by another game) is never taken for the current one.
-// The pins are looked for only when a man on a line with the king moves: no
-// other man can be pinned, and many nodes try none of those.
 //
 // The check itself is cheap to find when the position was reached by a move
 // from one where the king of the side now to move was safe: then only the man
@@ -84,10 +82,8 @@ CastleRook castle_rook(int destination, bool chess960) {
 // one straight from a setup is not known to be, nor one whose entry is lost.
 struct KingSafety {
     uint64_t key;
-    uint64_t pinned;
     bool check_known;   // in_check holds for the position of key
     bool in_check;
-    bool pins_known;
     bool mover_safe;    // the king of the side not to move is not attacked
     bool after_move;    // from, to, type: the move that led here from a position where the side now to move was safe
     int8_t from, to, type;
@@ -118,7 +114,6 @@ inline KingSafety &king_safety(int s) {
         k.key = hash_key;
         k.in_check = is_attacked(king_square(s), s) != 0;
         k.check_known = true;
-        k.pins_known = false;
         k.mover_safe = false;
         k.checker = CHECKER_UNKNOWN;
     } else if (!k.check_known) {
@@ -126,8 +121,7 @@ inline KingSafety &king_safety(int s) {
         k.check_known = true;
     }
 #ifdef KESTRUN_CHECKS
-    if (k.in_check != (is_attacked(king_square(s), s) != 0) ||
-        (k.pins_known && k.pinned != pinned_men(king_square(s), s))) {
+    if (k.in_check != (is_attacked(king_square(s), s) != 0)) {
         fprintf(stderr, "remembered king safety is wrong\n");
         abort();
     }
@@ -142,7 +136,6 @@ inline void note_arrival(int from, int to, int type) {
     KingSafety &k = safety[history_count];
     k.key = hash_key;
     k.check_known = false;
-    k.pins_known = false;
     k.checker = CHECKER_UNKNOWN;
     k.mover_safe = true;
     k.after_move = type != MOVE_CASTLE && history_count > 1 && before.mover_safe &&
@@ -152,15 +145,18 @@ inline void note_arrival(int from, int to, int type) {
     k.type = int8_t(type);
 }
 
-// Whether the man on from is pinned to the side's king.
-inline bool is_pinned(KingSafety &k, int s, int from) {
-    if (!k.pins_known) {
-        const int king = king_square(s);
-        if (line_direction(king, from) < 0) return false;
-        k.pinned = pinned_men(king, s);
-        k.pins_known = true;
+// Whether the man on from is pinned to the side's king: the one man on a
+// line between the king and an enemy slider. Most men stand on no line with
+// their king, and the others are looked at along their own line only.
+inline bool is_pinned(int s, int from) {
+    const bool pinned = is_pinned_to(king_square(s), from, s) != 0;
+#ifdef KESTRUN_CHECKS
+    if (pinned != ((pinned_men(king_square(s), s) >> from) & 1)) {
+        fprintf(stderr, "the pin test disagrees with the full one\n");
+        abort();
     }
-    return (k.pinned >> from) & 1;
+#endif
+    return pinned;
 }
 
 // Whether the king of s would stand attacked on king_after once the man on
@@ -194,7 +190,7 @@ inline bool evasion_is_legal(KingSafety &k, int s, int from, int to) {
         const int d = line_direction(king, c);
         if (d < 0 || line_direction(king, to) != d || distance[king][to] >= distance[king][c]) return false;
     }
-    return !is_pinned(k, s, from) || line_direction(king, to) == line_direction(king, from);
+    return !is_pinned(s, from) || line_direction(king, to) == line_direction(king, from);
 }
 
 // Checked builds play every evasion on the board arrays as well.
@@ -405,7 +401,7 @@ inline int make_man_move(const Move &m) {
     KingTest test = FULL_TEST;
     if (mover != KING && type != MOVE_EP) {
         KingSafety &k = king_safety(s);
-        if (!k.in_check) test = is_pinned(k, s, from) ? PIN_TEST : NO_TEST;
+        if (!k.in_check) test = is_pinned(s, from) ? PIN_TEST : NO_TEST;
         else if (checked_evasion_is_legal(k, s, from, to)) test = NO_TEST;
         else return 0;
     }
@@ -492,7 +488,7 @@ int count_legal_moves(const Move *list, int count) {
         } else {
             // as make decides: a man that shields no line of the king is
             // free to go, a pinned one only along the pin
-            legal += !is_pinned(k, s, from) || line_direction(king, to) == line_direction(king, from);
+            legal += !is_pinned(s, from) || line_direction(king, to) == line_direction(king, from);
         }
     }
     return legal;
@@ -594,7 +590,6 @@ void make_null_move() {
     k.key = hash_key;
     k.check_known = next_safe;
     k.in_check = false;
-    k.pins_known = false;
     k.checker = CHECKER_UNKNOWN;
     k.mover_safe = passer_safe;
     k.after_move = false;

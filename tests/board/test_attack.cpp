@@ -144,4 +144,19 @@ TEST(Attack, OneRayKnightJumpsAndTheSoleAttacker) {
     }
 }
 
+// A man's pin found along its own line is the one the whole set has, with
+// every square standing in for the king.
+TEST(Attack, OneMansPinAgreesWithThePinnedSet) {
+    for (const char *fen : CROWDED_FENS) {
+        setup_or_fail(fen);
+        for (int sq = 0; sq < 64; sq++)
+            for (int defender = BLACK; defender <= WHITE; defender++) {
+                const uint64_t pinned = pinned_men(sq, defender);
+                for (int man = 0; man < 64; man++)
+                    EXPECT_EQ(is_pinned_to(sq, man, defender), int((pinned >> man) & 1))
+                        << fen << " square " << sq << " man " << man << " defender " << defender;
+            }
+    }
+}
+
 }  // namespace
