@@ -173,6 +173,8 @@ int evaluate(int alpha, int beta) {
         return trace_exit("drawn material", 0);   // not cached: found again at once
     }
 
+    // a full evaluation needs the pawns' entry too: its fetch runs beside the cache probe's
+    pawn_prefetch();
     EvalCacheEntry &slot = ecache_slot(hash_key);
     if (slot.key == hash_key) return trace_exit("cache hit", slot.score);
 

@@ -336,7 +336,7 @@ void pawn_term(int sq, int &mg, int &eg) {
 }
 
 const PawnEntry &probe_pawns() {
-    PawnEntry &p = pawn_table ? pawn_table[pawn_key & (PAWN_TABLE_ENTRIES - 1)] : unstored;
+    PawnEntry &p = pawn_table ? pawn_slot() : unstored;
     if (p.key == pawn_key && pawn_table) take_rows(p);
     else fill_entry(p);
     return p;

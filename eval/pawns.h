@@ -3,6 +3,8 @@
 // owner's point of view; the rear-pawn rows must be complete for the board.
 #pragma once
 
+#include "board/position.h"
+#include "eval/cache.h"
 #include "eval/eval_info.h"
 
 int white_pawn_mg(int sq);
@@ -23,6 +25,15 @@ void pawn_term(int sq, int &mg, int &eg);
 // when the thread has one). Fills the rear-pawn
 // rows and the pawn counts by square colour of the scratch state.
 const PawnEntry &probe_pawns();
+
+// The pawn table entry probe_pawns reads for the position's pawns.
+inline PawnEntry &pawn_slot() { return pawn_table[pawn_key & (PAWN_TABLE_ENTRIES - 1)]; }
+
+// Asks the processor to fetch that entry now, so that a probe soon after finds
+// it in the cache.
+inline void pawn_prefetch() {
+    if (pawn_table) __builtin_prefetch(&pawn_slot());
+}
 
 // The endgame extras of all passed pawns of colour c (of pawn_info), which
 // depend on the kings and pieces as well.

@@ -221,21 +221,31 @@ inline int rook_file_bonus(int sq, bool white) {
     return enemy_empty ? ROOK_OPEN_FILE : ROOK_HALF_OPEN_FILE;
 }
 
-// a rook walled into its corner by its own king, which stepped aside without castling
-inline bool rook_shut_in(int t, int king_t) {
-    if (king_t == B1 || king_t == C1) return t == A1 || t == A2 || t == B1;
-    if (king_t == F1 || king_t == G1) return t == H1 || t == H2 || t == G1;
-    return false;
+constexpr uint64_t square_bit(int sq) { return uint64_t(1) << sq; }
+
+// By the king's square as White sees it: the corner squares where a rook is
+// walled in by its own king, which stepped aside without castling.
+struct WalledCorners { uint64_t by_king[64]; };
+
+constexpr WalledCorners make_walled_corners() {
+    WalledCorners w{};
+    w.by_king[B1] = w.by_king[C1] = square_bit(A1) | square_bit(A2) | square_bit(B1);
+    w.by_king[F1] = w.by_king[G1] = square_bit(H1) | square_bit(H2) | square_bit(G1);
+    return w;
 }
 
+inline constexpr WalledCorners walled_corners = make_walled_corners();
+
+// a rook on t walled into its corner by its own king on king_t
+inline bool rook_shut_in(int t, int king_t) { return (walled_corners.by_king[king_t] >> t) & 1; }
+
 // the queen has left home while a minor piece still waits on its start square
+// (the men of prepare_evaluation)
 inline bool queen_sortie(int t, int own, int mirror) {
     if (t == D1) return false;
-    auto at = [&](int white_sq, int kind) {
-        int sq = white_sq ^ mirror;
-        return piece[sq] == kind && colour[sq] == own;
-    };
-    return at(B1, KNIGHT) || at(C1, BISHOP) || at(F1, BISHOP) || at(G1, KNIGHT);
+    const uint64_t knight_homes = square_bit(B1 ^ mirror) | square_bit(G1 ^ mirror);
+    const uint64_t bishop_homes = square_bit(C1 ^ mirror) | square_bit(F1 ^ mirror);
+    return (men_bits[own][KNIGHT] & knight_homes) || (men_bits[own][BISHOP] & bishop_homes);
 }
 
 inline int knight_outpost_bonus(int sq, int t, bool white) {
