@@ -470,6 +470,10 @@ int count_legal_moves(const Move *list, int count) {
     const int s = side;
     const int king = king_square(s);
     KingSafety &k = king_safety(s);
+    const bool in_check = k.in_check;
+    // every move of the position is judged here: its pins are found once for all
+    uint64_t pinned = 0;
+    bool pins_known = false;
     int legal = 0;
     for (int i = 0; i < count; i++) {
         const Move &m = list[i];
@@ -483,12 +487,16 @@ int count_legal_moves(const Move *list, int count) {
             }
         } else if (piece[from] == KING) {
             legal += !move_exposes_king(from, to, s, to);
-        } else if (k.in_check) {
+        } else if (in_check) {
             legal += checked_evasion_is_legal(k, s, from, to);
-        } else {
-            // as make decides: a man that shields no line of the king is
-            // free to go, a pinned one only along the pin
-            legal += !is_pinned(s, from) || line_direction(king, to) == line_direction(king, from);
+        } else if (line_direction(king, from) < 0) {
+            legal++;   // as make decides: a man on no line of the king is free to go,
+        } else {       // a pinned one only along the pin
+            if (!pins_known) {
+                pinned = pinned_men(king, s);
+                pins_known = true;
+            }
+            legal += !((pinned >> from) & 1) || line_direction(king, to) == line_direction(king, from);
         }
     }
     return legal;
