@@ -267,6 +267,21 @@ GENERATOR_STEP void steps(Move *__restrict list, int &count, int from, int attac
     }
 }
 
+// A knight's captures for the quiescence search. The jumps, in their order,
+// come down from s - 6 to s - 17 and then go up from s + 6 to s + 17: the
+// enemy men below the knight from the highest, then those above it from the
+// lowest, visited without a look at the other targets.
+GENERATOR_STEP void knight_captures(Move *__restrict list, int &count, int from, const Sides &men, int own) {
+    const uint64_t victims = TABLES.knight_set[from] & men.enemy, below = (uint64_t(1) << from) - 1;
+    for (uint64_t down = victims & below; down;) {
+        const int to = 63 - __builtin_clzll(down);
+        down &= ~(uint64_t(1) << to);
+        push_capture<CAPTURES>(list, count, from, to, KNIGHT, men, own);
+    }
+    for (uint64_t up = victims & ~below; up; up &= up - 1)
+        push_capture<CAPTURES>(list, count, from, __builtin_ctzll(up), KNIGHT, men, own);
+}
+
 // Does line d run to higher square numbers?
 constexpr bool runs_up(int d) { return DIR_ROW_STEP[d] > 0 || (DIR_ROW_STEP[d] == 0 && DIR_FILE_STEP[d] > 0); }
 
@@ -451,7 +466,8 @@ int generate(Move *__restrict list) {
             else black_pawn_moves<G>(list, count, s, men);
             break;
         case KNIGHT:
-            steps<G>(list, count, s, KNIGHT, TABLES.knight[s], TABLES.knight_count[s], TABLES.knight_set[s], men, own);
+            if (G == CAPTURES) knight_captures(list, count, s, men, own);
+            else steps<G>(list, count, s, KNIGHT, TABLES.knight[s], TABLES.knight_count[s], TABLES.knight_set[s], men, own);
             break;
         case BISHOP:
             bishop_lines<G>(list, count, s, BISHOP, men, own);
