@@ -256,8 +256,7 @@ GENERATOR_STEP void push_promotions(Move *__restrict list, int &count, int from,
 // A knight's or king's targets: the empty ones as quiet moves, the enemy's as captures.
 template <Generation G>
 GENERATOR_STEP void steps(Move *__restrict list, int &count, int from, int attacker, const int8_t *targets, int n,
-                          uint64_t target_set, const Sides &men, int own) {
-    if (G == CAPTURES && !(target_set & men.enemy)) return;
+                          const Sides &men, int own) {
     const uint64_t occupied = men.occupied();
     for (int j = 0; j < n; j++) {
         const int to = targets[j];
@@ -454,8 +453,13 @@ int generate(Move *__restrict list) {
     // the own men only, which ends at the last of them.
     const Sides men = side_sets<G != COUNTED>(own);
     uint64_t left = men.own;
-    // for the captures, only the pawns that can take or queen
-    if (G == CAPTURES) left &= ~men.pawns | pawns_with_captures(men, own);
+    // for the captures, only the pawns that can take or queen, and the king
+    // only with an enemy man next to him
+    if (G == CAPTURES) {
+        left &= ~men.pawns | pawns_with_captures(men, own);
+        const int king = own == WHITE ? white_king_sq : black_king_sq;
+        if (!(TABLES.king_set[king] & men.enemy)) left &= ~(uint64_t(1) << king);
+    }
     while (left) {
         const int s = __builtin_ctzll(left);
         left &= left - 1;
@@ -467,7 +471,7 @@ int generate(Move *__restrict list) {
             break;
         case KNIGHT:
             if (G == CAPTURES) knight_captures(list, count, s, men, own);
-            else steps<G>(list, count, s, KNIGHT, TABLES.knight[s], TABLES.knight_count[s], TABLES.knight_set[s], men, own);
+            else steps<G>(list, count, s, KNIGHT, TABLES.knight[s], TABLES.knight_count[s], men, own);
             break;
         case BISHOP:
             bishop_lines<G>(list, count, s, BISHOP, men, own);
@@ -480,7 +484,7 @@ int generate(Move *__restrict list) {
             rook_lines<G>(list, count, s, QUEEN, men, own);
             break;
         case KING:
-            steps<G>(list, count, s, KING, TABLES.king[s], TABLES.king_count[s], TABLES.king_set[s], men, own);
+            steps<G>(list, count, s, KING, TABLES.king[s], TABLES.king_count[s], men, own);
             break;
         default:
             break;
