@@ -131,11 +131,17 @@ void load_killers() {
 
 // Score of a move to an empty square: the first killer it equals (same from
 // and to squares), else the history counter.
-GENERATOR_STEP int quiet_score(int from, int to) {
-    if (!(killers.from_squares >> from & killers.to_squares >> to & 1)) return history[from][to];
+// The search through the killers is out of line: it is rarely needed, and
+// inlined into every line and jump it would only crowd the generator.
+__attribute__((noinline)) int killer_score(int from, int to) {
     for (int i = 0; i < killers.count; i++)
         if (killers.from[i] == from && killers.to[i] == to) return killers.score[i];
     return history[from][to];
+}
+
+GENERATOR_STEP int quiet_score(int from, int to) {
+    if (!(killers.from_squares >> from & killers.to_squares >> to & 1)) return history[from][to];
+    return killer_score(from, to);
 }
 
 // A capture that may hand material to a pawn: by a piece other than a pawn,
