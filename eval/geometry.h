@@ -133,6 +133,13 @@ struct Attackers {
     int king;
 };
 
+// The nearest of the men `blockers` (not none) on line d from a square:
+// lines with a positive step run toward higher squares, where the nearest man
+// is the lowest bit.
+inline int nearest_man(int d, uint64_t blockers) {
+    return LINE_STEP[d] > 0 ? __builtin_ctzll(blockers) : 63 - __builtin_clzll(blockers);
+}
+
 // 1 when the side described by `a` (colour `enemy`) attacks sq, its king
 // counted only when count_king: the answers of square_attacked. `occupied`
 // holds every man on the board; on each line only the nearest one can attack.
@@ -144,10 +151,7 @@ inline int attacked_by(const Attackers &a, int enemy, int sq, bool count_king, u
         const uint64_t sliders = d < 4 ? a.diagonal : a.straight;
         const uint64_t line = attack_masks.line[sq][d];
         if (!(line & sliders)) continue;   // nothing on that line could hit
-        const uint64_t blockers = line & occupied;
-        // lines with a positive step run toward higher squares: the nearest man is the lowest bit
-        const int nearest = LINE_STEP[d] > 0 ? __builtin_ctzll(blockers) : 63 - __builtin_clzll(blockers);
-        if ((sliders >> nearest) & 1) return 1;
+        if ((sliders >> nearest_man(d, line & occupied)) & 1) return 1;
     }
     return 0;
 }
@@ -163,8 +167,7 @@ inline uint64_t line_attacks(int sq, int first, int last, uint64_t occupied) {
             attacks |= line;
             continue;
         }
-        const int nearest = LINE_STEP[d] > 0 ? __builtin_ctzll(blockers) : 63 - __builtin_clzll(blockers);
-        attacks |= line ^ attack_masks.line[nearest][d];   // the line beyond the nearest man is cut off
+        attacks |= line ^ attack_masks.line[nearest_man(d, blockers)][d];   // the line beyond the nearest man is cut off
     }
     return attacks;
 }

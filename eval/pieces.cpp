@@ -192,7 +192,7 @@ inline int board_line_mobility(int sq, int first, int last, uint64_t &attacks) {
             attacks |= line;
             continue;
         }
-        const int nearest = LINE_STEP[d] > 0 ? __builtin_ctzll(blockers) : 63 - __builtin_clzll(blockers);
+        const int nearest = nearest_man(d, blockers);
         count += distance[sq][nearest] - 1;
         attacks |= line ^ attack_masks.line[nearest][d];   // the line beyond the nearest man is cut off
     }
