@@ -130,16 +130,16 @@ inline KingSafety &king_safety(int s) {
 }
 
 // The entry a position reached by an accepted move starts with: nothing
-// worked out yet, the mover's king safe.
-inline void note_arrival(int from, int to, int type) {
+// worked out yet, the mover's king safe. key_before is the key of the
+// position the move was played in, the one whose entry lies one record down.
+inline void note_arrival(uint64_t key_before, uint64_t key, int from, int to, int type, bool castling) {
     const KingSafety &before = safety[history_count - 1];
     KingSafety &k = safety[history_count];
-    k.key = hash_key;
+    k.key = key;
     k.check_known = false;
     k.checker = CHECKER_UNKNOWN;
     k.mover_safe = true;
-    k.after_move = type != MOVE_CASTLE && history_count > 1 && before.mover_safe &&
-                   before.key == game_history[history_count - 1].hash_key;
+    k.after_move = !castling && before.mover_safe && before.key == key_before;
     k.from = int8_t(from);
     k.to = int8_t(to);
     k.type = int8_t(type);
@@ -302,8 +302,8 @@ inline int finish_move(int s, uint64_t key, int old_rights, int old_ep, KingTest
     if (old_ep != -1) key ^= zobrist_ep[old_ep];
     if (ep_square != -1) key ^= zobrist_ep[ep_square];
     if (castle_rights != old_rights) key ^= zobrist_castle[old_rights] ^ zobrist_castle[castle_rights];
+    note_arrival(hash_key, key, from, to, type, type == MOVE_CASTLE);
     hash_key = key;
-    note_arrival(from, to, type);
     check_consistency("make_move");
     return 1;
 }
