@@ -102,8 +102,9 @@ thread_local KingSafety safety[GAME_HISTORY_SIZE + 1];
 // jump holds what it held before the move.
 inline bool check_by_move(int s, int from, int to, int type) {
     const int king = king_square(s);
-    if (piece[to] == KNIGHT ? knight_jump(to, king) : is_attacked_along(king, to, s)) return true;
-    if (line_direction(king, from) != line_direction(king, to) && is_attacked_along(king, from, s)) return true;
+    const int to_line = line_direction(king, to), from_line = line_direction(king, from);
+    if (piece[to] == KNIGHT ? knight_jump(to, king) : to_line >= 0 && is_attacked_along(king, to, s)) return true;
+    if (from_line >= 0 && from_line != to_line && is_attacked_along(king, from, s)) return true;
     if (type == MOVE_EP) return is_attacked_along(king, s == WHITE ? to - 8 : to + 8, s);
     return false;
 }
@@ -149,7 +150,8 @@ inline void note_arrival(uint64_t key_before, uint64_t key, int from, int to, in
 // line between the king and an enemy slider. Most men stand on no line with
 // their king, and the others are looked at along their own line only.
 inline bool is_pinned(int s, int from) {
-    const bool pinned = is_pinned_to(king_square(s), from, s) != 0;
+    const int king = king_square(s);
+    const bool pinned = line_direction(king, from) >= 0 && is_pinned_to(king, from, s);
 #ifdef KESTRUN_CHECKS
     if (pinned != ((pinned_men(king_square(s), s) >> from) & 1)) {
         fprintf(stderr, "the pin test disagrees with the full one\n");
