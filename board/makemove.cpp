@@ -130,17 +130,26 @@ inline KingSafety &king_safety(int s) {
     return k;
 }
 
-// The entry a position reached by an accepted move starts with: nothing
-// worked out yet, the mover's king safe. key_before is the key of the
-// position the move was played in, the one whose entry lies one record down.
-inline void note_arrival(uint64_t key_before, uint64_t key, int from, int to, int type, bool castling) {
-    const KingSafety &before = safety[history_count - 1];
+// The entry of a position just reached: nothing worked out yet.
+inline KingSafety &fresh_entry(uint64_t key, bool mover_safe) {
     KingSafety &k = safety[history_count];
     k.key = key;
     k.check_known = false;
+    k.in_check = false;
     k.checker = CHECKER_UNKNOWN;
-    k.mover_safe = true;
-    k.after_move = !castling && before.mover_safe && before.key == key_before;
+    k.mover_safe = mover_safe;
+    k.after_move = false;
+    return k;
+}
+
+// The entry a position reached by an accepted move starts with: the mover's
+// king safe. key_before is the key of the position the move was played in,
+// the one whose entry lies one record down.
+inline void note_arrival(uint64_t key_before, uint64_t key, int from, int to, int type, bool castling) {
+    const KingSafety &before = safety[history_count - 1];
+    const bool after_move = !castling && before.mover_safe && before.key == key_before;
+    KingSafety &k = fresh_entry(key, true);
+    k.after_move = after_move;
     k.from = int8_t(from);
     k.to = int8_t(to);
     k.type = int8_t(type);
@@ -596,13 +605,7 @@ void make_null_move() {
     history_count++;
     ep_square = -1;
     side = 1 - side;
-    KingSafety &k = safety[history_count];
-    k.key = hash_key;
-    k.check_known = next_safe;
-    k.in_check = false;
-    k.checker = CHECKER_UNKNOWN;
-    k.mover_safe = passer_safe;
-    k.after_move = false;
+    fresh_entry(hash_key, passer_safe).check_known = next_safe;   // and then not in check
 }
 
 void unmake_null_move() {
