@@ -246,7 +246,7 @@ GENERATOR_STEP void push_capture(Move *__restrict list, int &count, int from, in
         push(list, count, from, to, MOVE_NORMAL, 0);
         return;
     }
-    const bool bad = gives_up_material(attacker, to) && (TABLES.pawn_guard[own][to] & men.pawns & men.enemy);
+    const bool bad = (TABLES.pawn_guard[own][to] & men.pawns & men.enemy) && gives_up_material(attacker, to);
     if (G == ORDERED) push(list, count, from, to, MOVE_NORMAL, capture_score(attacker, to, bad));
     else push(list, count, from, to, MOVE_NORMAL, bad ? LOSING_CAPTURE : CAPTURE_BASE + 100 * piece[to] - attacker);
 }
