@@ -318,20 +318,13 @@ GENERATOR_STEP void slide_line(Move *__restrict list, int &count, int from, int 
     if (men.enemy >> stop & 1) push_capture<G>(list, count, from, stop, attacker, men, own);
 }
 
-template <Generation G>
-GENERATOR_STEP void bishop_lines(Move *__restrict list, int &count, int from, int attacker, const Sides &men, int own) {
-    slide_line<G, 0>(list, count, from, attacker, men, own);
-    slide_line<G, 1>(list, count, from, attacker, men, own);
-    slide_line<G, 2>(list, count, from, attacker, men, own);
-    slide_line<G, 3>(list, count, from, attacker, men, own);
-}
-
-template <Generation G>
-GENERATOR_STEP void rook_lines(Move *__restrict list, int &count, int from, int attacker, const Sides &men, int own) {
-    slide_line<G, 4>(list, count, from, attacker, men, own);
-    slide_line<G, 5>(list, count, from, attacker, men, own);
-    slide_line<G, 6>(list, count, from, attacker, men, own);
-    slide_line<G, 7>(list, count, from, attacker, men, own);
+// The four lines from FIRST on: a bishop's from BISHOP_FIRST_DIR, a rook's from ROOK_FIRST_DIR.
+template <Generation G, int FIRST>
+GENERATOR_STEP void four_lines(Move *__restrict list, int &count, int from, int attacker, const Sides &men, int own) {
+    slide_line<G, FIRST>(list, count, from, attacker, men, own);
+    slide_line<G, FIRST + 1>(list, count, from, attacker, men, own);
+    slide_line<G, FIRST + 2>(list, count, from, attacker, men, own);
+    slide_line<G, FIRST + 3>(list, count, from, attacker, men, own);
 }
 
 template <Generation G>
@@ -480,14 +473,14 @@ int generate(Move *__restrict list) {
             else steps<G>(list, count, s, KNIGHT, TABLES.knight[s], TABLES.knight_count[s], men, own);
             break;
         case BISHOP:
-            bishop_lines<G>(list, count, s, BISHOP, men, own);
+            four_lines<G, BISHOP_FIRST_DIR>(list, count, s, BISHOP, men, own);
             break;
         case ROOK:
-            rook_lines<G>(list, count, s, ROOK, men, own);
+            four_lines<G, ROOK_FIRST_DIR>(list, count, s, ROOK, men, own);
             break;
         case QUEEN:
-            bishop_lines<G>(list, count, s, QUEEN, men, own);
-            rook_lines<G>(list, count, s, QUEEN, men, own);
+            four_lines<G, BISHOP_FIRST_DIR>(list, count, s, QUEEN, men, own);
+            four_lines<G, ROOK_FIRST_DIR>(list, count, s, QUEEN, men, own);
             break;
         case KING:
             steps<G>(list, count, s, KING, TABLES.king[s], TABLES.king_count[s], men, own);
