@@ -311,10 +311,7 @@ GENERATOR_STEP void slide_line(Move *__restrict list, int &count, int from, int 
         return;
     }
     const int stop = runs_up(D) ? __builtin_ctzll(on_line) : 63 - __builtin_clzll(on_line);
-    // the steps to the man, counted along the rows, or along the files on a rank
-    const int steps = DIR_ROW_STEP[D] ? (row_of(stop) - row_of(from)) * DIR_ROW_STEP[D]
-                                      : (file_of(stop) - file_of(from)) * DIR_FILE_STEP[D];
-    for (int n = 0; n < steps - 1; n++) push_quiet<G>(list, count, from, path[n], MOVE_NORMAL);
+    for (int n = 0; path[n] != stop; n++) push_quiet<G>(list, count, from, path[n], MOVE_NORMAL);
     if (men.enemy >> stop & 1) push_capture<G>(list, count, from, stop, attacker, men, own);
 }
 
