@@ -33,10 +33,10 @@ constexpr int KING_ROW_STEP[8] = {0, 0, -1, 1, -1, -1, 1, 1};
 constexpr int KING_FILE_STEP[8] = {-1, 1, 0, 0, -1, 1, -1, 1};
 
 // Every target list is worked out once, at compile time, holding only the
-// squares that are on the board, in generation order.
-// Each target list is also kept as a set (bit n = square n), so that a line's
-// first man is found by one bit scan: the lowest bit on a line that runs to
-// higher squares, the highest on one that runs to lower squares.
+// squares that are on the board, in generation order. Each is also kept as
+// a set (bit n = square n), so that a line's first man is found by one bit
+// scan: the lowest bit on a line that runs to higher squares, the highest on
+// one that runs to lower squares.
 struct MoveTables {
     int8_t knight[64][8];
     int8_t knight_count[64];
@@ -361,10 +361,6 @@ GENERATOR_STEP void black_pawn_moves(Move *__restrict list, int &count, int s, c
 }
 
 inline bool own_pawn_on(int sq, int own) { return sq >= 0 && sq < 64 && piece[sq] == PAWN && colour[sq] == own; }
-
-}  // namespace
-
-namespace {
 
 // A move's ordering score as the killers already loaded give it.
 int ordering_score(int from, int to, int type) {
