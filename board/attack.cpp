@@ -111,11 +111,11 @@ int is_attacked(int sq, int defender) {
     return 0;
 }
 
-int is_attacked_along(int sq, int through, int defender) {
+int attacker_along(int sq, int through, int defender) {
     const int d = TABLES.line[sq][through];
-    if (d < 0) return 0;
+    if (d < 0) return -1;
     const int enemy = 1 - defender;
-    return (d < FIRST_DIAGONAL ? ray_attacker<false>(sq, d, enemy) : ray_attacker<true>(sq, d, enemy)) >= 0;
+    return d < FIRST_DIAGONAL ? ray_attacker<false>(sq, d, enemy) : ray_attacker<true>(sq, d, enemy);
 }
 
 int sole_attacker(int sq, int defender) {

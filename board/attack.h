@@ -8,10 +8,10 @@
 int is_attacked(int sq, int defender);
 
 // The part of is_attacked that looks along the one ray from sq that passes
-// `through`: 1 when the first man on it is an enemy that attacks sq from
-// there, 0 when it is not or the two squares share no line. A knight is never
-// seen this way.
-int is_attacked_along(int sq, int through, int defender);
+// `through`: the square of the first man on it when that is an enemy that
+// attacks sq from there, -1 when it is not or the two squares share no line.
+// A knight is never seen this way.
+int attacker_along(int sq, int through, int defender);
 
 // The square of the one enemy man that attacks sq, or -1 when there is none
 // or more than one (the king of `defender` in double check).

@@ -99,14 +99,33 @@ thread_local KingSafety safety[GAME_HISTORY_SIZE + 1];
 // Whether the side to move, s, is in check after the opponent's move from ->
 // to (of the type), its king having been safe before it: the same answer as
 // is_attacked, since every other line to the king and every other knight's
-// jump holds what it held before the move.
-inline bool check_by_move(int s, int from, int to, int type) {
+// jump holds what it held before the move. So the men found on the knight's
+// jump and the distinct lines through the changed squares are all the
+// checking men: checker is set to the one of them, or -1 for two.
+inline bool check_by_move(int s, int from, int to, int type, int8_t &checker) {
     const int king = king_square(s);
     const int to_line = line_direction(king, to), from_line = line_direction(king, from);
-    if (piece[to] == KNIGHT ? knight_jump(to, king) : to_line >= 0 && is_attacked_along(king, to, s)) return true;
-    if (from_line >= 0 && from_line != to_line && is_attacked_along(king, from, s)) return true;
-    if (type == MOVE_EP) return is_attacked_along(king, s == WHITE ? to - 8 : to + 8, s);
-    return false;
+    int found = -1, count = 0;
+    if (piece[to] == KNIGHT) {
+        if (knight_jump(to, king)) found = to, count++;
+    } else if (to_line >= 0) {
+        const int a = attacker_along(king, to, s);
+        if (a >= 0) found = a, count++;
+    }
+    if (from_line >= 0 && from_line != to_line) {
+        const int a = attacker_along(king, from, s);
+        if (a >= 0) found = a, count++;
+    }
+    if (type == MOVE_EP) {
+        const int victim = s == WHITE ? to - 8 : to + 8;
+        const int victim_line = line_direction(king, victim);
+        if (victim_line >= 0 && victim_line != from_line && victim_line != to_line) {
+            const int a = attacker_along(king, victim, s);
+            if (a >= 0) found = a, count++;
+        }
+    }
+    if (count > 0) checker = int8_t(count == 1 ? found : -1);
+    return count > 0;
 }
 
 inline KingSafety &king_safety(int s) {
@@ -118,7 +137,7 @@ inline KingSafety &king_safety(int s) {
         k.mover_safe = false;
         k.checker = CHECKER_UNKNOWN;
     } else if (!k.check_known) {
-        k.in_check = k.after_move ? check_by_move(s, k.from, k.to, k.type) : is_attacked(king_square(s), s) != 0;
+        k.in_check = k.after_move ? check_by_move(s, k.from, k.to, k.type, k.checker) : is_attacked(king_square(s), s) != 0;
         k.check_known = true;
     }
 #ifdef KESTRUN_CHECKS

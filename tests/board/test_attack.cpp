@@ -128,10 +128,10 @@ TEST(Attack, OneRayKnightJumpsAndTheSoleAttacker) {
                 const uint64_t attackers = reference_attackers(target, defender);
                 for (int through = 0; through < 64; through++) {
                     const int d = line_direction(target, through);
-                    bool on_ray = false;
+                    int on_ray = -1;
                     for (uint64_t a = attackers; a; a &= a - 1)
-                        on_ray |= d >= 0 && line_direction(target, __builtin_ctzll(a)) == d;
-                    EXPECT_EQ(is_attacked_along(target, through, defender), on_ray ? 1 : 0)
+                        if (d >= 0 && line_direction(target, __builtin_ctzll(a)) == d) on_ray = __builtin_ctzll(a);
+                    EXPECT_EQ(attacker_along(target, through, defender), on_ray)
                         << fen << " square " << target << " through " << through << " defender " << defender;
                     if (piece[through] == KNIGHT && colour[through] == 1 - defender) {
                         EXPECT_EQ(knight_jump(through, target), int((attackers >> through) & 1)) << fen << " " << through;

@@ -364,6 +364,24 @@ TEST_F(MakeMove, CheckAfterEveryKindOfMove) {
     }
 }
 
+// Whether the move leaves its side's king attacked, found on a copy of the
+// board arrays with the full attack test (castling and en passant excepted).
+bool exposes_own_king(const Move &m) {
+    const int s = side;
+    const int moved = piece[m.from], taken = piece[m.to], taken_colour = colour[m.to];
+    piece[m.to] = moved;
+    colour[m.to] = s;
+    piece[m.from] = EMPTY;
+    colour[m.from] = EMPTY;
+    const int king = moved == KING ? m.to : s == WHITE ? white_king_sq : black_king_sq;
+    const bool attacked = is_attacked(king, s) != 0;
+    piece[m.from] = moved;
+    colour[m.from] = s;
+    piece[m.to] = taken;
+    colour[m.to] = taken_colour;
+    return attacked;
+}
+
 // At every node of a small tree, moves and passes mixed, the check the
 // position remembers is the full attack test's; so is every move's legality.
 void walk_checking_the_check(int depth, const char *fen) {
@@ -383,7 +401,12 @@ void walk_checking_the_check(int depth, const char *fen) {
     int legal = 0;
     for (int i = 0; i < n; i++) {
         const int s = side;
+        const bool plain = list[i].type != MOVE_CASTLE && list[i].type != MOVE_EP;
+        const bool exposed = plain && exposes_own_king(list[i]);
         const int made = make_move(list[i]);
+        if (plain) {
+            EXPECT_EQ(made, exposed ? 0 : 1) << fen << " at history " << history_count << " move " << i;
+        }
         if (!made) continue;
         legal++;
         EXPECT_EQ(is_attacked(s == WHITE ? white_king_sq : black_king_sq, s), 0) << fen;
@@ -403,6 +426,27 @@ TEST_F(MakeMove, RememberedCheckAgreesWithTheFullTestInATree) {
     for (const char *fen : fens) {
         setup_or_fail(fen);
         walk_checking_the_check(3, fen);
+    }
+}
+
+// Out of a check the last move gave, found from that move: each move of the
+// position is legal exactly when the full attack test says so.
+TEST_F(MakeMove, MovesOutOfACheckTheLastMoveGave) {
+    const struct {
+        const char *fen;
+        const char *first_from, *first_to, *from, *to;
+    } cases[] = {
+        {"4kb2/7p/8/8/4N3/8/8/4R1K1 b - - 0 1", "h7", "h6", "e4", "f6"},   // double: no block helps
+        {"4kb2/7p/8/8/4N3/8/8/4R1K1 b - - 0 1", "h7", "h6", "e4", "c5"},   // uncovered: the bishop blocks
+        {"4k3/6pp/8/8/4N3/8/8/4R1K1 b - - 0 1", "h7", "h6", "e4", "f6"},   // double: taking the knight is not enough
+        {"8/3p1k2/2n5/4P3/8/1B6/8/4K3 b - - 0 1", "d7", "d5", "e5", "d6"},  // en passant uncovers the bishop
+    };
+    for (const auto &c : cases) {
+        setup_or_fail(c.fen);
+        ASSERT_EQ(make_move(find_move(c.first_from, c.first_to)), 1) << c.fen;
+        ASSERT_EQ(make_move(find_move(c.from, c.to)), 1) << c.fen;
+        ASSERT_EQ(king_in_check(), 1) << c.fen;
+        walk_checking_the_check(1, c.fen);
     }
 }
 
