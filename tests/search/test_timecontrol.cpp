@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -223,32 +222,11 @@ TEST(TimeControl, ClockCapStopsEveryIteration) {
 }
 
 // The input layer keeps its own buffer and remembers the end of input, so
-// every case runs in a child process with a fresh pipe on descriptor 0; the
-// search looks at that input through the xboard driver's eyes, as in a game.
-template <typename F>
-int in_child(const char *input, bool close_input, F body) {
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[0], 0);
-        close(fds[0]);
-        if (close_input) close(fds[1]);
-        input_stops_search = xboard_input_stops_search;
-        _exit(body());
-    }
-    close(fds[0]);
-    // one write, as a GUI sends "time", "otim" and the move together
-    if (write(fds[1], input, strlen(input)) != ssize_t(strlen(input))) return -1;
-    usleep(100000);
-    close(fds[1]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+// every case runs in a child process with a fresh pipe on descriptor 0 (in_child);
+// the search looks at that input through the xboard driver's eyes, as in a game.
 
 TEST(Interrupt, PonderSeesLinesAlreadyBuffered) {
-    int rc = in_child("time 3000\notim 2900\ne7e5\n", false, [] {
+    int rc = in_child([] {
         usleep(50000);
         char line[INPUT_LINE_SIZE];
         if (!read_line(line, sizeof line) || strcmp(line, "time 3000") != 0) return 10;
@@ -259,22 +237,22 @@ TEST(Interrupt, PonderSeesLinesAlreadyBuffered) {
         if (stop_request != 1) return 11;
         if (!read_line(line, sizeof line) || strcmp(line, "otim 2900") != 0) return 12;   // left unread
         return 0;
-    });
+    }, 0, "time 3000\notim 2900\ne7e5\n");
     EXPECT_EQ(rc, 0);
 }
 
 TEST(Interrupt, PonderGoesOnWithoutInput) {
-    int rc = in_child("", false, [] {
+    int rc = in_child([] {
         search_mode = PONDER;
         stop_request = 0;
         check_interrupt(0);
         return stop_request == 0 ? 0 : 10;
-    });
+    }, 0, "");
     EXPECT_EQ(rc, 0);
 }
 
 TEST(Interrupt, AnalyzeDropsDotsAndStopsOnAnythingElse) {
-    int rc = in_child(".\n  .  \n\nusermove e2e4\n.\n", false, [] {
+    int rc = in_child([] {
         usleep(50000);
         search_mode = ANALYZE;
         stop_request = 0;
@@ -287,12 +265,12 @@ TEST(Interrupt, AnalyzeDropsDotsAndStopsOnAnythingElse) {
         if (stop_request != 0) return 12;
         if (input_waiting()) return 13;
         return 0;
-    });
+    }, 0, ".\n  .  \n\nusermove e2e4\n.\n");
     EXPECT_EQ(rc, 0);
 }
 
 TEST(Interrupt, WithoutADriverInputNeverStopsTheSearch) {
-    int rc = in_child("e7e5\n", true, [] {
+    int rc = in_child([] {
         usleep(300000);   // a line and the end of input both wait
         input_stops_search = nullptr;
         for (int mode : {PONDER, ANALYZE}) {
@@ -302,7 +280,7 @@ TEST(Interrupt, WithoutADriverInputNeverStopsTheSearch) {
             if (stop_request != 0) return 10 + mode;
         }
         return 0;
-    });
+    }, 0, "e7e5\n", true);
     EXPECT_EQ(rc, 0);
 }
 
@@ -313,14 +291,14 @@ TEST(Interrupt, EndOfInputStopsAnalysisAndPondering) {
     } cases[] = {{ANALYZE, ""}, {ANALYZE, ".\n"}, {PONDER, ""}};
     for (const Case &c : cases) {
         int mode = c.mode;
-        int rc = in_child(c.input, true, [mode] {
+        int rc = in_child([mode] {
             usleep(300000);   // until the writer has closed the pipe
             search_mode = mode;
             stop_request = 0;
             check_interrupt(0);
             if (stop_request != 1) return 10;
             return input_at_end() ? 0 : 11;
-        });
+        }, 0, c.input, true);
         EXPECT_EQ(rc, 0) << mode << " '" << c.input << "'";
     }
 }
