@@ -138,6 +138,20 @@ int knight_jump(int a, int b) {
     return dr * dr + df * df == 5;
 }
 
+// Whether the first man on ray d of sq beyond its n-th square is an enemy
+// slider that moves along the ray: the one that pins a man on that square.
+static inline bool slider_behind(int sq, int d, int n, int enemy) {
+    const bool *far = d < FIRST_DIAGONAL ? ORTHO_FAR : DIAG_FAR;
+    const int8_t *path = TABLES.ray[sq][d];
+    for (n++; n < TABLES.ray_length[sq][d]; n++) {
+        const int t = path[n];
+        const int p = piece[t];
+        if (p == EMPTY) continue;
+        return far[p] && colour[t] == enemy;
+    }
+    return false;
+}
+
 uint64_t pinned_men(int sq, int defender) {
     const int enemy = 1 - defender;
     uint64_t pinned = 0;
@@ -146,21 +160,11 @@ uint64_t pinned_men(int sq, int defender) {
     const bool straight = queens + (enemy == WHITE ? white_rooks : black_rooks) > 0;
     const bool diagonal = queens + (enemy == WHITE ? white_bishops : black_bishops) > 0;
     for (int d = straight ? 0 : FIRST_DIAGONAL; d < (diagonal ? RAYS : FIRST_DIAGONAL); d++) {
-        const bool *far = d < FIRST_DIAGONAL ? ORTHO_FAR : DIAG_FAR;
         const int8_t *path = TABLES.ray[sq][d];
-        int shield = -1;   // the first man on the ray, when it is the defender's
-        for (int n = 0, len = TABLES.ray_length[sq][d]; n < len; n++) {
-            const int t = path[n];
-            const int p = piece[t];
-            if (p == EMPTY) continue;
-            if (shield < 0) {
-                if (colour[t] != defender) break;
-                shield = t;
-                continue;
-            }
-            if (far[p] && colour[t] == enemy) pinned |= uint64_t(1) << shield;
-            break;
-        }
+        const int len = TABLES.ray_length[sq][d];
+        int n = 0;   // the first man on the ray, when it is the defender's, is the one that may be pinned
+        while (n < len && piece[path[n]] == EMPTY) n++;
+        if (n < len && colour[path[n]] == defender && slider_behind(sq, d, n, enemy)) pinned |= uint64_t(1) << path[n];
     }
     return pinned;
 }
@@ -172,14 +176,7 @@ int is_pinned_to(int sq, int man, int defender) {
     int n = 0;
     while (path[n] != man)
         if (piece[path[n++]] != EMPTY) return 0;
-    const bool *far = d < FIRST_DIAGONAL ? ORTHO_FAR : DIAG_FAR;
-    for (n++; n < TABLES.ray_length[sq][d]; n++) {
-        const int t = path[n];
-        const int p = piece[t];
-        if (p == EMPTY) continue;
-        return far[p] && colour[t] == 1 - defender;
-    }
-    return 0;
+    return slider_behind(sq, d, n, 1 - defender);
 }
 
 int line_direction(int from, int to) { return TABLES.line[from][to]; }
