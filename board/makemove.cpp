@@ -18,15 +18,12 @@ inline int &counter(int s, int p) {
     return n ? *n : no_counter;
 }
 
-
 inline void set_king_square(int s, int sq) {
     if (s == WHITE) white_king_sq = sq;
     else black_king_sq = sq;
 }
 
 inline int king_square(int s) { return s == WHITE ? white_king_sq : black_king_sq; }
-
-inline bool is_promotion(int type) { return type >= MOVE_PROMO_Q && type <= MOVE_PROMO_N; }
 
 // Checked builds stop at the first move that leaves the position inconsistent
 // (also where NDEBUG is set, as in the optimised build with debug information).

@@ -54,7 +54,7 @@ inline uint64_t key_after_move(const Move &m) {
     const int s = side, e = 1 - s;
     const int from = m.from, to = m.to, type = m.type;
     const int mover = piece[from], captured = piece[to];
-    const int arrives = type >= MOVE_PROMO_Q && type <= MOVE_PROMO_N ? PROMOTED_PIECE[type] : mover;
+    const int arrives = is_promotion(type) ? PROMOTED_PIECE[type] : mover;
     uint64_t key = hash_key ^ zobrist_side[s] ^ zobrist_side[e] ^ zobrist_piece[s][mover][from] ^
                    zobrist_piece[s][arrives][to];
     if (captured != EMPTY) key ^= zobrist_piece[e][captured][to];

@@ -364,7 +364,7 @@ inline bool own_pawn_on(int sq, int own) { return sq >= 0 && sq < 64 && piece[sq
 
 // A move's ordering score as the killers already loaded give it.
 int ordering_score(int from, int to, int type) {
-    if (type >= MOVE_PROMO_Q && type <= MOVE_PROMO_N) return promotion_score(type);
+    if (is_promotion(type)) return promotion_score(type);
     if (type < MOVE_NORMAL || type > MOVE_PROMO_N) return 0;
     if (colour[to] == EMPTY) return quiet_score(from, to);
     return capture_score(piece[from], to, is_bad_capture(from, to));
@@ -555,7 +555,7 @@ void move_to_text(const Move &m, char *out) {
         out[n++] = char('8' - row_of(m.from));
         out[n++] = char('a' + file_of(m.to));
         out[n++] = char('8' - row_of(m.to));
-        if (m.type >= MOVE_PROMO_Q && m.type <= MOVE_PROMO_N) out[n++] = PROMOTION_LETTER[m.type];
+        if (is_promotion(m.type)) out[n++] = PROMOTION_LETTER[m.type];
     }
     out[n] = '\0';
 }

@@ -50,6 +50,8 @@ constexpr int MOVE_PROMO_R = 6;
 constexpr int MOVE_PROMO_B = 7;
 constexpr int MOVE_PROMO_N = 8;
 
+inline bool is_promotion(int type) { return type >= MOVE_PROMO_Q && type <= MOVE_PROMO_N; }
+
 constexpr int MAX_MOVES = 256;             // room of every move list
 constexpr int GAME_HISTORY_SIZE = 2048;    // records of game_history
 

@@ -22,7 +22,7 @@ void walk_position(Walk &w, int node, int plies_left) {
     for (int i = 0; i < n; i++) {
         const PolyglotCandidate &c = list[i];
         if (!c.legal || c.weight < w.min_weight) continue;
-        if (c.move.type >= MOVE_PROMO_Q) {
+        if (is_promotion(c.move.type)) {
             w.count.promotions++;
             continue;
         }

@@ -243,8 +243,7 @@ int move_from_san(const char *text, Move *move) {
         if (m.to != to || piece[m.from] != kind || m.type == MOVE_CASTLE) continue;
         if (from_file != -1 && file_of(m.from) != from_file) continue;
         if (from_rank_row != -1 && row_of(m.from) != from_rank_row) continue;
-        int is_promotion = m.type >= MOVE_PROMO_Q && m.type <= MOVE_PROMO_N;
-        if (is_promotion ? m.type != promotion : promotion != 0) continue;
+        if (is_promotion(m.type) ? m.type != promotion : promotion != 0) continue;
         if (!legal(m)) continue;
         if (found++) return 0;   // ambiguous
         *move = m;

@@ -646,7 +646,7 @@ Move read_coordinates(const char *word) {
     int to = square_from_text(word + 2);
     int type = from < 0 || to < 0 ? 0 : move_type_from_text(from, to, word);
     // the squares, and a promotion letter only where the move promotes
-    bool promotes = type >= MOVE_PROMO_Q && type <= MOVE_PROMO_N;
+    bool promotes = is_promotion(type);
     size_t length = strlen(word);
     bool whole = length == 4 || (length == 5 && is_promotion_letter(word[4]) && promotes);
     if (!whole) from = to = -1;

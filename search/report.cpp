@@ -21,7 +21,7 @@ static void print_move(const Move &m) {
     }
     const char from_file = char('a' + file_of(m.from)), to_file = char('a' + file_of(m.to));
     const int from_rank = 8 - row_of(m.from), to_rank = 8 - row_of(m.to);
-    if (m.type >= MOVE_PROMO_Q && m.type <= MOVE_PROMO_N) {
+    if (is_promotion(m.type)) {
         static const char PROMOTION_LETTER[4] = {'q', 'r', 'b', 'n'};
         printf("%c%d%c%d=%c ", from_file, from_rank, to_file, to_rank, PROMOTION_LETTER[m.type - MOVE_PROMO_Q]);
     } else {

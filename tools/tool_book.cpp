@@ -136,7 +136,7 @@ int add_game(const PgnGame &game, const char *file, int number, int plies) {
                     game.first_line, number, kept + 1, san.c_str(), kept);
             break;
         }
-        if (m.type >= MOVE_PROMO_Q) break;   // the format has no promotions
+        if (is_promotion(m.type)) break;   // the format has no promotions
         if (!make_move(m)) break;
         moves[kept++] = m;
     }
