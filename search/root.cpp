@@ -184,20 +184,20 @@ static void report_lines(const RootLine *lines, int count) {
     for (int i = 0; i < count; i++) search_report->line_found(i + 1, lines[i]);
 }
 
-// Iterative deepening from first_iteration until max_depth or a stop. Every
+// Iterative deepening from first_iteration until last_iteration or a stop,
+// finding `asked` lines (the MultiPV setting). Every
 // iteration finds the lines one after the other, each a pass (repeated while
 // it falls outside its aspiration window) over the moves the better lines
 // left. Only the main thread prints and decides when a THINK search has seen
 // enough; a helper searches on until the main thread ends the search.
-static Move deepen(int first_iteration, int root_moves, bool main_thread) {
+static Move deepen(int first_iteration, int last_iteration, int root_moves, int asked, bool main_thread) {
     RootLine *lines = main_thread ? root_lines : helper_lines;
     int &line_count = main_thread ? root_line_count : helper_line_count;
     line_count = 0;
-    const int asked = running_limits->multi_pv;
     int wanted = asked < 1 ? 1 : asked > MAX_MULTI_PV ? MAX_MULTI_PV : asked;
     if (wanted > root_moves) wanted = root_moves;
     Move result = no_move;
-    const int last_iteration = max_depth < MAX_ITERATION ? max_depth : MAX_ITERATION;
+    if (last_iteration > MAX_ITERATION) last_iteration = MAX_ITERATION;
     int iteration = first_iteration;
     bool ended = false;
     while (iteration <= last_iteration && !ended) {
@@ -296,18 +296,26 @@ static Move deepen(int first_iteration, int root_moves, bool main_thread) {
     return result;
 }
 
-// The root as the main thread set it up, for the helpers to copy.
-static PositionCopy root_position;
-static int root_move_count;
+// What a helper starts from, as the main thread set it up before it woke
+// them: the helpers copy these values and read nothing else of the search's
+// limits, which a ponderhit rewrites while they run.
+struct HelperStart {
+    PositionCopy root;
+    int root_moves;
+    int last_iteration;
+    int multi_pv;
+};
+static HelperStart helper_start;
 
 // A helper's share of the search: the same root from its own copy. Every
 // second helper starts a ply deeper, so that the threads do not all walk the
 // same tree in step and the shallow passes are not all repeated.
 static void helper_search() {
-    set_position(root_position);
+    set_position(helper_start.root);
     stop_request = 0;
     set_up_thread(POLL_HELPER);
-    deepen(1 + (thread_index & 1), root_move_count, false);
+    deepen(1 + (thread_index & 1), helper_start.last_iteration, helper_start.root_moves, helper_start.multi_pv,
+           false);
 }
 
 Move root_search(const SearchLimits &limits) {
@@ -346,11 +354,13 @@ Move root_search(const SearchLimits &limits) {
         result = search_at_strength(elo);
     } else {
         if (search_thread_count() > 1) {
-            copy_position(root_position);
-            root_move_count = root_moves;
+            copy_position(helper_start.root);
+            helper_start.root_moves = root_moves;
+            helper_start.last_iteration = max_depth;
+            helper_start.multi_pv = limits.multi_pv;
             start_helpers(helper_search);
         }
-        result = deepen(1, root_moves, true);
+        result = deepen(1, max_depth, root_moves, limits.multi_pv, true);
         stop_helpers();
     }
     // A move to play must always come back, whatever stopped the search.

@@ -195,6 +195,57 @@ TEST(Threads, InputEndsPonderingAndAnalysisOfAllThreads) {
     }
 }
 
+// The opponent plays the expected move while every thread ponders on it: the
+// main thread's poll puts the search on the clock (as the UCI driver does on
+// ponderhit) while the helpers search on. The helpers must not read what the
+// ponderhit rewrites, and the search then ends on the clock it was given.
+namespace ponderhit_case {
+constexpr int HIT_AFTER_MS = 300;
+bool hit;
+int hit_at_ms;   // when the ponderhit came (a clock reading)
+int started_ms;
+
+int hit_after_a_while(int mode) {
+    if (mode == PONDER && !hit && clock_difference(read_clock_ms(), started_ms) >= HIT_AFTER_MS) {
+        hit = true;
+        hit_at_ms = read_clock_ms();
+        ponder_hit();
+    }
+    return 0;
+}
+}  // namespace ponderhit_case
+
+TEST(Threads, PonderhitWhileTheHelpersSearch) {
+    using namespace ponderhit_case;
+    for (int threads : {2, THREADS}) {
+        SCOPED_TRACE(threads);
+        Helpers helpers(threads);
+        prepare("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1Rw KQkq-");
+        SearchLimits limits;
+        limits.mode = PONDER;
+        limits.time_ms[WHITE] = limits.time_ms[BLACK] = 10000;
+        limits.keep_clock_reserve = true;
+        int (*driver_hook)(int) = input_stops_search;
+        input_stops_search = hit_after_a_while;
+        hit = false;
+        started_ms = read_clock_ms();
+        testing::internal::CaptureStdout();
+        const Move m = root_search(limits);
+        const int ended_ms = read_clock_ms();
+        testing::internal::GetCapturedStdout();
+        input_stops_search = driver_hook;
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(search_mode, THINK);
+        EXPECT_TRUE(is_legal_now(m));
+        // a budget of a fraction of a second, from the ponderhit on: the
+        // bound is loose, it catches a search that never went on the clock
+        EXPECT_LT(clock_difference(ended_ms, hit_at_ms), 5000);
+        const int64_t total = total_node_count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(total_node_count(), total);
+    }
+}
+
 bool table_is_empty(int index) {
     const EvalCacheEntry *t = ecache_table(index);
     for (uint32_t i = 0; i < ecache_entries; i++)
