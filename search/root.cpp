@@ -15,8 +15,10 @@
 #include "search/timecontrol.h"
 #include "search/tt.h"
 
-// the limits of the running search, while root_search runs
+// the limits of the running search, while root_search runs, and the side to
+// move at its root (the clock that is its own)
 static const SearchLimits *running_limits;
+static int root_side;
 
 // A helper finds its lines as the main thread does, for itself alone (each
 // helper's own, for one search; nobody reads them afterwards).
@@ -74,7 +76,8 @@ void set_up_search(const SearchLimits &limits) {
     search_mode = limits.mode;
     time_checks_on = 0;
     stop_request = 0;
-    start_search_clock(limits);
+    root_side = side;
+    start_search_clock(limits, root_side);
     bitbase_hits.store(0, std::memory_order_relaxed);
     int poll = both_sides_material() <= ENDGAME_MATERIAL ? POLL_ENDGAME : POLL_MIDGAME;
     // A capped clock and a node limit are watched closely, and so is the input
@@ -374,7 +377,9 @@ void ponder_hit() {
     search_mode = THINK;
     SearchLimits on_the_clock = *running_limits;
     on_the_clock.mode = THINK;
-    start_search_clock(on_the_clock);
+    // the poll that hears the ponderhit may be at any node of the tree: the
+    // clock is the root side's, not that of the side to move there
+    start_search_clock(on_the_clock, root_side);
     if (clock_cap_ms >= 0 && poll_interval > POLL_ON_THE_CLOCK) poll_interval = POLL_ON_THE_CLOCK;
     // as if the search had started now: the clock is watched once six
     // iterations are complete

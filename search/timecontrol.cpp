@@ -177,8 +177,8 @@ SearchBudget budget_for(const SearchLimits &limits, int side_to_move) {
     return b;
 }
 
-void start_search_clock(const SearchLimits &limits) {
-    const SearchBudget b = budget_for(limits, side);
+void start_search_clock(const SearchLimits &limits, int root_side) {
+    const SearchBudget b = budget_for(limits, root_side);
     start_ms = read_clock_ms();
     max_depth = b.max_depth;
     node_limit = limits.nodes > 0 ? limits.nodes : 0;

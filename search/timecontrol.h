@@ -81,8 +81,9 @@ int elapsed_ms();
 int depth_for_budget(int ms);
 
 // Sets the limits of the running search from its SearchLimits for the side
-// to move, and starts its clock.
-void start_search_clock(const SearchLimits &limits);
+// to move at its root (not at the node a poll finds the search in), and
+// starts its clock.
+void start_search_clock(const SearchLimits &limits, int root_side);
 
 // 1 when a clock cap is in force and the search has used it up.
 int clock_cap_reached();

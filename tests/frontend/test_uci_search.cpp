@@ -126,6 +126,34 @@ TEST(UciSearch, PonderhitPutsThePonderSearchOnTheClock) {
     }
 }
 
+// A ponderhit on a low clock keeps the reserve as a go on the same clock
+// would: Kestrun (Black) has 1.39 s, the opponent five minutes, and only the
+// engine's own clock counts, wherever in its tree the search hears the
+// ponderhit. The 1.2 s reserve leaves 180 ms; the bound is loose (a loaded
+// machine), well below what the opponent's clock would give (seconds).
+TEST(UciSearch, PonderhitOnALowClockKeepsTheReserve) {
+    constexpr long long WITHIN_MS = 1000;
+    const char *games[] = {
+        "e2e4",
+        "d2d4 d7d5 c2c4",
+        "e2e4 c7c5 g1f3 d7d6 d2d4 c5d4 f3d4 g8f6 b1c3",
+        "d2d4 g8f6 c2c4 e7e6 b1c3 f8b4 e2e3 e8g8 f1d3 d7d5 g1f3",
+        "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6 b5a4 g8f6 e1g1 f8e7 f1e1 b7b5 a4b3 d7d6 c2c3",
+        "e2e4 e7e6 d2d4 d7d5 b1c3 g8f6 c1g5 f8e7 e4e5 f6d7 g5e7 d8e7 f2f4",
+    };
+    UciSession u;
+    ASSERT_TRUE(u.ok) << u.log();
+    for (const char *moves : games) {
+        SCOPED_TRACE(moves);
+        session_send(u.s, std::string("position startpos moves ") + moves +
+                              "\ngo ponder wtime 300000 btime 1390 winc 100 binc 100\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(160));
+        long long start = now_ms();
+        ASSERT_TRUE(u.exchange("ponderhit\n", "bestmove")) << u.log();
+        EXPECT_LT(now_ms() - start, WITHIN_MS) << u.log();
+    }
+}
+
 // A game longer than the history holds: every move is still taken and the
 // search still finds the moves of the position (no false mate, no 0000).
 TEST(UciSearch, GameLongerThanTheHistory) {

@@ -80,7 +80,7 @@ TEST(TimeControl, BudgetFromTheClock) {
 
 TEST(TimeControl, LimitsAtTheStartOfASearch) {
     side = WHITE;
-    start_search_clock(clock_report({0, 0, 0, 0, BLACK}, 300000));
+    start_search_clock(clock_report({0, 0, 0, 0, BLACK}, 300000), side);
     EXPECT_EQ(half_budget, 3750);
     EXPECT_EQ(soft_limit, 15000);
     EXPECT_EQ(hard_limit, 61224);   // 3000000 / 49
@@ -89,7 +89,7 @@ TEST(TimeControl, LimitsAtTheStartOfASearch) {
     // st 2: no clock
     SearchLimits st;
     st.time_per_move_ms = 2000;
-    start_search_clock(st);
+    start_search_clock(st, side);
     EXPECT_EQ(half_budget, 1000);
     EXPECT_EQ(soft_limit, 4000);
     EXPECT_EQ(hard_limit, 2000);
@@ -97,7 +97,7 @@ TEST(TimeControl, LimitsAtTheStartOfASearch) {
     EXPECT_EQ(max_depth, 32);
 
     // sd: the huge budget of a fixed depth does not overflow.
-    start_search_clock(SearchLimits());
+    start_search_clock(SearchLimits(), side);
     EXPECT_EQ(hard_limit, UNLIMITED_TIME_MS);
     EXPECT_EQ(soft_limit, 2 * UNLIMITED_TIME_MS);
     EXPECT_EQ(max_depth, MAX_ITERATION);
@@ -105,7 +105,7 @@ TEST(TimeControl, LimitsAtTheStartOfASearch) {
     // Increment game, 30 moves: hard limit 300 T / 39 above the soft limit.
     const SearchBudget b = budget_for(clock_report({0, 0, 1000000, 0, BLACK}, 100000000), WHITE);
     EXPECT_EQ(b.move_time_ms, 100000000 / 30 + 1000000);
-    start_search_clock(clock_report({0, 0, 1000000, 0, BLACK}, 100000000));
+    start_search_clock(clock_report({0, 0, 1000000, 0, BLACK}, 100000000), side);
     EXPECT_EQ(hard_limit, int(int64_t(b.move_time_ms) * 300 / 39));
 }
 
@@ -115,7 +115,7 @@ TEST(TimeControl, OddMoveCountsPlanAsForOneClock) {
         SearchLimits limits;
         limits.time_ms[WHITE] = 120000;
         limits.moves_to_go = m;
-        start_search_clock(limits);
+        start_search_clock(limits, side);
         EXPECT_EQ(half_budget, 1500) << m;
         EXPECT_EQ(soft_limit, 6000) << m;
         EXPECT_EQ(hard_limit, 24489) << m;   // 400 T / 49
@@ -128,17 +128,17 @@ TEST(TimeControl, ClockCapKeepsTheSearchInsideTheTimeLeft) {
     // increment) is more than the clock holds.
     const Clock increment = {0, 0, 5000, 0, BLACK};
     EXPECT_EQ(budget_for(clock_report(increment, 2000), WHITE).move_time_ms, 3500);
-    start_search_clock(clock_report(increment, 2000));
+    start_search_clock(clock_report(increment, 2000), side);
     EXPECT_EQ(clock_cap_ms, 1800);   // a tenth kept back
     EXPECT_LE(hard_limit, 1800);
     EXPECT_LE(soft_limit, 1800);
     EXPECT_LE(half_budget, 1800);
 
-    start_search_clock(clock_report(increment, 300));   // below half a second: at least 50 ms kept back
+    start_search_clock(clock_report(increment, 300), side);   // below half a second: at least 50 ms kept back
     EXPECT_EQ(clock_cap_ms, 250);
 
     for (int t : {40, 0, -700}) {   // xboard may report a clock at or below zero
-        start_search_clock(clock_report(increment, t));
+        start_search_clock(clock_report(increment, t), side);
         EXPECT_EQ(clock_cap_ms, 0) << t;
     }
 }
@@ -162,7 +162,7 @@ TEST(TimeControl, ThinkPollsWatchTheLimits) {
     search_mode = THINK;
     SearchLimits st;
     st.time_per_move_ms = 1000;
-    start_search_clock(st);
+    start_search_clock(st, side);
     start_ms = read_clock_ms() - 5000;   // pretend the search started five seconds ago
     stop_request = 0;
 
@@ -207,7 +207,7 @@ TEST(TimeControl, ThinkPollsWatchTheLimits) {
 TEST(TimeControl, ClockCapStopsEveryIteration) {
     search_mode = THINK;
     side = WHITE;
-    start_search_clock(clock_report({0, 0, 0, 0, BLACK}, 100));
+    start_search_clock(clock_report({0, 0, 0, 0, BLACK}, 100), side);
     EXPECT_EQ(clock_cap_ms, 50);
     start_ms = read_clock_ms() - 200;
     time_checks_on = 0;
