@@ -245,20 +245,27 @@ int setup_position(const char *text) {
     // The side that is not to move may not be in check: its king could be taken.
     {
         int saved_colour[64], saved_piece[64];
+        uint64_t saved_men[2][6], saved_sides[2];
         memcpy(saved_colour, colour, sizeof colour);
         memcpy(saved_piece, piece, sizeof piece);
+        memcpy(saved_men, men_bits, sizeof men_bits);
+        memcpy(saved_sides, colour_bits, sizeof colour_bits);
         memcpy(colour, r.colour, sizeof colour);
         memcpy(piece, r.piece, sizeof piece);
+        fill_bitboards();
         int other = 1 - r.side;
         bool exposed = is_attacked(find_king(r, other), other);
         memcpy(colour, saved_colour, sizeof colour);
         memcpy(piece, saved_piece, sizeof piece);
+        memcpy(men_bits, saved_men, sizeof men_bits);
+        memcpy(colour_bits, saved_sides, sizeof colour_bits);
         if (exposed) return 0;
     }
 
     // commit
     memcpy(colour, r.colour, sizeof colour);
     memcpy(piece, r.piece, sizeof piece);
+    fill_bitboards();
     side = r.side;
     white_pawns = white_knights = white_bishops = white_rooks = white_queens = 0;
     black_pawns = black_knights = black_bishops = black_rooks = black_queens = 0;

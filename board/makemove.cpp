@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "board/attack.h"
+#include "board/geometry.h"
 
 namespace {
 
@@ -187,21 +188,12 @@ inline bool is_pinned(int s, int from) {
 }
 
 // Whether the king of s would stand attacked on king_after once the man on
-// from has gone to to, tried on the board arrays alone and put back. The
-// attack test reads nothing else, and which piece stands on to (a promoted
-// one, say) cannot matter: any man of s only blocks.
+// from has gone to to: the attackers with from emptied and to filled, less a
+// man taken on to. Which piece stands on to (a promoted one, say) cannot
+// matter: any man of s only blocks.
 bool move_exposes_king(int from, int to, int s, int king_after) {
-    const int moved = piece[from], taken = piece[to], taken_colour = colour[to];
-    piece[to] = moved;
-    colour[to] = s;
-    piece[from] = EMPTY;
-    colour[from] = EMPTY;
-    const bool attacked = is_attacked(king_after, s) != 0;
-    piece[from] = moved;
-    colour[from] = s;
-    piece[to] = taken;
-    colour[to] = taken_colour;
-    return attacked;
+    const uint64_t occupied = (occupied_squares() ^ square_bit(from)) | square_bit(to);
+    return (attackers_of(king_after, s, occupied) & ~square_bit(to)) != 0;
 }
 
 // Whether a man other than the king, going from -> to, gets the side's king
@@ -398,6 +390,12 @@ int make_castle(const Move &m) {
     ep_square = -1;
     fifty_count++;
     set_king_square(s, g);
+    // The sets change by exclusive or, which holds when king and rook trade
+    // squares or one of them stays put.
+    const uint64_t king_path = square_bit(k) ^ square_bit(g), rook_path = square_bit(rook.from) ^ square_bit(rook.to);
+    men_bits[s][KING] ^= king_path;
+    men_bits[s][ROOK] ^= rook_path;
+    colour_bits[s] ^= king_path ^ rook_path;
     if (rook.from != rook.to) {
         piece[rook.to] = ROOK;
         colour[rook.to] = s;
@@ -443,6 +441,9 @@ inline int make_man_move(const Move &m) {
     colour[to] = s;
     piece[from] = EMPTY;
     colour[from] = EMPTY;
+    const uint64_t to_bit = square_bit(to), path = square_bit(from) | to_bit;
+    men_bits[s][mover] ^= path;
+    colour_bits[s] ^= path;
 
     ep_square = type == MOVE_DOUBLE ? (s == WHITE ? to + 8 : to - 8) : -1;
     fifty_count = (captured != EMPTY || mover == PAWN) ? 0 : fifty_count + 1;
@@ -455,6 +456,8 @@ inline int make_man_move(const Move &m) {
     if (captured != EMPTY) {
         if (captured == PAWN) pawn_key ^= zobrist_piece[e][PAWN][to];
         key ^= zobrist_piece[e][captured][to];
+        men_bits[e][captured] ^= to_bit;
+        colour_bits[e] ^= to_bit;
         --counter(e, captured);
         material_change(e, captured, -1);
     }
@@ -462,6 +465,8 @@ inline int make_man_move(const Move &m) {
         if (is_promotion(type)) {
             const int promoted = PROMOTED_PIECE[type];
             piece[to] = promoted;
+            men_bits[s][PAWN] ^= to_bit;
+            men_bits[s][promoted] ^= to_bit;
             --counter(s, PAWN);
             ++counter(s, promoted);
             material_change(s, PAWN, -1);
@@ -470,6 +475,8 @@ inline int make_man_move(const Move &m) {
             const int victim = s == WHITE ? to + 8 : to - 8;   // the pawn that passed the square
             piece[victim] = EMPTY;
             colour[victim] = EMPTY;
+            men_bits[e][PAWN] ^= square_bit(victim);
+            colour_bits[e] ^= square_bit(victim);
             key ^= zobrist_piece[e][PAWN][victim];
             pawn_key ^= zobrist_piece[e][PAWN][victim];
             --counter(e, PAWN);
@@ -547,7 +554,10 @@ void unmake_move() {
 
     const int from = r.move.from, to = r.move.to, type = r.move.type;
     const int captured = r.captured;
+    const uint64_t from_bit = square_bit(from), to_bit = square_bit(to);
     if (from != to) {
+        men_bits[s][piece[to]] ^= from_bit | to_bit;
+        colour_bits[s] ^= from_bit | to_bit;
         piece[from] = piece[to];
         colour[from] = s;
         piece[to] = captured;
@@ -556,6 +566,8 @@ void unmake_move() {
     if (piece[from] == KING && colour[from] == s) set_king_square(s, from);
 
     if (captured != EMPTY) {
+        men_bits[e][captured] |= to_bit;
+        colour_bits[e] |= to_bit;
         ++counter(e, captured);
         material_change(e, captured, 1);
     }
@@ -567,16 +579,23 @@ void unmake_move() {
             material_change(s, promoted, -1);
             material_change(s, PAWN, 1);
             piece[from] = PAWN;
+            men_bits[s][promoted] ^= from_bit;
+            men_bits[s][PAWN] ^= from_bit;
         } else if (type == MOVE_EP) {
             const int victim = s == WHITE ? to + 8 : to - 8;
             piece[victim] = PAWN;
             colour[victim] = e;
+            men_bits[e][PAWN] |= square_bit(victim);
+            colour_bits[e] |= square_bit(victim);
             ++counter(e, PAWN);
             material_change(e, PAWN, 1);
         } else if (type == MOVE_CASTLE) {
             const int rook_from = castle_rook_origin[history_count];
             if (rook_from != NO_SQUARE) {
                 const int rook_to = castle_rook(to, false).to;
+                const uint64_t rook_path = square_bit(rook_from) ^ square_bit(rook_to);
+                men_bits[s][ROOK] ^= rook_path;
+                colour_bits[s] ^= rook_path;
                 piece[rook_from] = ROOK;
                 colour[rook_from] = s;
                 if (rook_to != from) {   // the king may have started on the rook's square

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "board/geometry.h"
 #include "board/killers.h"
 
 // The generator's helpers are forced inline so that the count and the list
@@ -16,85 +17,9 @@ constexpr int BLACK_PAWN_START_ROW = 1;   // the 7th rank
 constexpr int WHITE_PROMOTION_FROM_ROW = 1;
 constexpr int BLACK_PROMOTION_FROM_ROW = 6;
 
-// Slider directions in the order they are generated: the bishop's four
-// (-9, -7, +9, +7), then the rook's (-1, +1, -8, +8).
-constexpr int DIRECTIONS = 8;
-constexpr int DIR_ROW_STEP[DIRECTIONS] = {-1, -1, 1, 1, 0, 0, -1, 1};
-constexpr int DIR_FILE_STEP[DIRECTIONS] = {-1, 1, 1, -1, -1, 1, 0, 0};
-constexpr int BISHOP_FIRST_DIR = 0, ROOK_FIRST_DIR = 4;
-constexpr int MAX_RAY = 7;
-
-// knight jumps in generation order: s-6, s-10, s-15, s-17, s+6, s+10, s+15, s+17
-constexpr int KNIGHT_ROW_STEP[8] = {-1, -1, -2, -2, 1, 1, 2, 2};
-constexpr int KNIGHT_FILE_STEP[8] = {2, -2, 1, -1, -2, 2, -1, 1};
-
-// king steps in generation order: s-1, s+1, s-8, s+8, s-9, s-7, s+7, s+9
-constexpr int KING_ROW_STEP[8] = {0, 0, -1, 1, -1, -1, 1, 1};
-constexpr int KING_FILE_STEP[8] = {-1, 1, 0, 0, -1, 1, -1, 1};
-
-// Every target list is worked out once, at compile time, holding only the
-// squares that are on the board, in generation order. Each is also kept as
-// a set (bit n = square n), so that a line's first man is found by one bit
-// scan: the lowest bit on a line that runs to higher squares, the highest on
-// one that runs to lower squares.
-struct MoveTables {
-    int8_t knight[64][8];
-    int8_t knight_count[64];
-    int8_t king[64][8];
-    int8_t king_count[64];
-    int8_t ray[64][DIRECTIONS][MAX_RAY];
-    int8_t ray_length[64][DIRECTIONS];
-    uint64_t knight_set[64];
-    uint64_t king_set[64];
-    uint64_t ray_set[64][DIRECTIONS];
-    // by the capturer's colour: where an enemy pawn would guard the square
-    uint64_t pawn_guard[2][64];
-
-    constexpr MoveTables()
-        : knight(), knight_count(), king(), king_count(), ray(), ray_length(), knight_set(), king_set(), ray_set(),
-          pawn_guard() {
-        for (int sq = 0; sq < 64; sq++) {
-            const int r = sq >> 3, f = sq & 7;
-            int n = 0;
-            for (int j = 0; j < 8; j++) {
-                int tr = r + KNIGHT_ROW_STEP[j], tf = f + KNIGHT_FILE_STEP[j];
-                if (tr >= 0 && tr < 8 && tf >= 0 && tf < 8) {
-                    knight[sq][n++] = int8_t(tr * 8 + tf);
-                    knight_set[sq] |= uint64_t(1) << (tr * 8 + tf);
-                }
-            }
-            knight_count[sq] = int8_t(n);
-            // Black pawns guard from the row above (toward a8), White ones from below
-            for (int df = -1; df <= 1; df += 2) {
-                if (f + df < 0 || f + df > 7) continue;
-                if (r > 0) pawn_guard[WHITE][sq] |= uint64_t(1) << (sq - 8 + df);
-                if (r < 7) pawn_guard[BLACK][sq] |= uint64_t(1) << (sq + 8 + df);
-            }
-            n = 0;
-            for (int j = 0; j < 8; j++) {
-                int tr = r + KING_ROW_STEP[j], tf = f + KING_FILE_STEP[j];
-                if (tr >= 0 && tr < 8 && tf >= 0 && tf < 8) {
-                    king[sq][n++] = int8_t(tr * 8 + tf);
-                    king_set[sq] |= uint64_t(1) << (tr * 8 + tf);
-                }
-            }
-            king_count[sq] = int8_t(n);
-            for (int d = 0; d < DIRECTIONS; d++) {
-                int len = 0;
-                int tr = r + DIR_ROW_STEP[d], tf = f + DIR_FILE_STEP[d];
-                while (tr >= 0 && tr < 8 && tf >= 0 && tf < 8) {
-                    ray[sq][d][len++] = int8_t(tr * 8 + tf);
-                    ray_set[sq][d] |= uint64_t(1) << (tr * 8 + tf);
-                    tr += DIR_ROW_STEP[d];
-                    tf += DIR_FILE_STEP[d];
-                }
-                ray_length[sq][d] = int8_t(len);
-            }
-        }
-    }
-};
-
-constexpr MoveTables TABLES;
+// The slider lines in the order they are generated (board/geometry.h): the
+// bishop's four, then the rook's.
+constexpr int BISHOP_FIRST_DIR = FIRST_DIAGONAL_LINE, ROOK_FIRST_DIR = FIRST_STRAIGHT_LINE;
 
 // The killers of the current ply and of two plies up, in the order they are
 // tested, each with its score; taken once per generation. An empty table
@@ -152,11 +77,7 @@ GENERATOR_STEP bool gives_up_material(int attacker, int to) {
 
 // Does an enemy pawn guard the square? mover is the capturer's colour.
 GENERATOR_STEP bool pawn_guards(int mover, int to) {
-    for (uint64_t guards = TABLES.pawn_guard[mover][to]; guards; guards &= guards - 1) {
-        const int g = __builtin_ctzll(guards);
-        if (piece[g] == PAWN && colour[g] == 1 - mover) return true;
-    }
-    return false;
+    return GEOMETRY.pawn_attacks[mover][to] & men_bits[1 - mover][PAWN];
 }
 
 // Score of a move onto an occupied square: most valuable victim first, least
@@ -181,47 +102,14 @@ inline int promotion_score(int type) {
 // the quiescence search's scores (CAPTURES). The order is the same in all three.
 enum Generation { ORDERED, COUNTED, CAPTURES };
 
-// The men of the side to move and of the other side, and the pawns of both, as sets.
+// The men of the side to move and of the other side, and the pawns of each, as sets.
 struct Sides {
-    uint64_t own, enemy, pawns;
+    uint64_t own, enemy, own_pawns, enemy_pawns;
     uint64_t occupied() const { return own | enemy; }
 };
 
-#ifdef __SSE2__
-// Sixteen entries of a board array from square s, packed into bytes.
-GENERATOR_STEP __m128i sixteen_codes(const int *array, int s) {
-    const __m128i *at = reinterpret_cast<const __m128i *>(array + s);
-    const __m128i low = _mm_packs_epi32(_mm_loadu_si128(at), _mm_loadu_si128(at + 1));
-    const __m128i high = _mm_packs_epi32(_mm_loadu_si128(at + 2), _mm_loadu_si128(at + 3));
-    return _mm_packs_epi16(low, high);
-}
-
-GENERATOR_STEP uint64_t sixteen_bits(__m128i codes, __m128i wanted, int s) {
-    return uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(codes, wanted)))) << s;
-}
-#endif
-
-// Made in one pass over the board, sixteen squares at a time where the
-// processor allows; the pawns only when asked for.
-template <bool WITH_PAWNS>
 GENERATOR_STEP Sides side_sets(int own) {
-    Sides sets = {0, 0, 0};
-#ifdef __SSE2__
-    const __m128i mine = _mm_set1_epi8(char(own)), theirs = _mm_set1_epi8(char(1 - own)), pawn = _mm_set1_epi8(PAWN);
-    for (int s = 0; s < 64; s += 16) {
-        const __m128i colours = sixteen_codes(colour, s);
-        sets.own |= sixteen_bits(colours, mine, s);
-        sets.enemy |= sixteen_bits(colours, theirs, s);
-        if (WITH_PAWNS) sets.pawns |= sixteen_bits(sixteen_codes(piece, s), pawn, s);
-    }
-#else
-    for (int s = 0; s < 64; s++) {
-        sets.own |= uint64_t(colour[s] == own) << s;
-        sets.enemy |= uint64_t(colour[s] == 1 - own) << s;
-        if (WITH_PAWNS) sets.pawns |= uint64_t(piece[s] == PAWN) << s;
-    }
-#endif
-    return sets;
+    return {colour_bits[own], colour_bits[1 - own], men_bits[own][PAWN], men_bits[1 - own][PAWN]};
 }
 
 GENERATOR_STEP void push(Move *__restrict list, int &count, int from, int to, int type, int score) {
@@ -246,7 +134,7 @@ GENERATOR_STEP void push_capture(Move *__restrict list, int &count, int from, in
         push(list, count, from, to, MOVE_NORMAL, 0);
         return;
     }
-    const bool bad = (TABLES.pawn_guard[own][to] & men.pawns & men.enemy) && gives_up_material(attacker, to);
+    const bool bad = (GEOMETRY.pawn_attacks[own][to] & men.enemy_pawns) && gives_up_material(attacker, to);
     if (G == ORDERED) push(list, count, from, to, MOVE_NORMAL, capture_score(attacker, to, bad));
     else push(list, count, from, to, MOVE_NORMAL, bad ? LOSING_CAPTURE : CAPTURE_BASE + 100 * piece[to] - attacker);
 }
@@ -259,60 +147,60 @@ GENERATOR_STEP void push_promotions(Move *__restrict list, int &count, int from,
     push(list, count, from, to, MOVE_PROMO_N, SCORE_PROMO_N);
 }
 
-// A knight's or king's targets: the empty ones as quiet moves, the enemy's as captures.
+// A knight's or king's move to a target of its own: a quiet move to an empty
+// square, a capture of an enemy man.
 template <Generation G>
-GENERATOR_STEP void steps(Move *__restrict list, int &count, int from, int attacker, const int8_t *targets, int n,
-                          const Sides &men, int own) {
-    const uint64_t occupied = men.occupied();
-    for (int j = 0; j < n; j++) {
-        const int to = targets[j];
-        const uint64_t bit = uint64_t(1) << to;
-        if (!(occupied & bit)) push_quiet<G>(list, count, from, to, MOVE_NORMAL);
-        else if (men.enemy & bit) push_capture<G>(list, count, from, to, attacker, men, own);
-    }
+GENERATOR_STEP void step_to(Move *__restrict list, int &count, int from, int to, int attacker, const Sides &men,
+                            int own) {
+    if (men.enemy >> to & 1) push_capture<G>(list, count, from, to, attacker, men, own);
+    else push_quiet<G>(list, count, from, to, MOVE_NORMAL);
 }
 
-// A knight's captures for the quiescence search. The jumps, in their order,
-// come down from s - 6 to s - 17 and then go up from s + 6 to s + 17: the
-// enemy men below the knight from the highest, then those above it from the
-// lowest, visited without a look at the other targets.
-GENERATOR_STEP void knight_captures(Move *__restrict list, int &count, int from, const Sides &men, int own) {
-    const uint64_t victims = TABLES.knight_set[from] & men.enemy, below = (uint64_t(1) << from) - 1;
-    for (uint64_t down = victims & below; down;) {
+// A knight's moves; for the quiescence search its captures alone. The jumps,
+// in their order, come down from s - 6 to s - 17 and then go up from s + 6 to
+// s + 17: the targets below the knight from the highest, then those above it
+// from the lowest.
+template <Generation G>
+GENERATOR_STEP void knight_moves(Move *__restrict list, int &count, int from, const Sides &men, int own) {
+    const uint64_t targets = GEOMETRY.knight[from] & (G == CAPTURES ? men.enemy : ~men.own);
+    const uint64_t below = square_bit(from) - 1;
+    for (uint64_t down = targets & below; down;) {
         const int to = 63 - __builtin_clzll(down);
-        down &= ~(uint64_t(1) << to);
-        push_capture<CAPTURES>(list, count, from, to, KNIGHT, men, own);
+        down ^= square_bit(to);
+        step_to<G>(list, count, from, to, KNIGHT, men, own);
     }
-    for (uint64_t up = victims & ~below; up; up &= up - 1)
-        push_capture<CAPTURES>(list, count, from, __builtin_ctzll(up), KNIGHT, men, own);
+    for (uint64_t up = targets & ~below; up; up &= up - 1) step_to<G>(list, count, from, __builtin_ctzll(up), KNIGHT, men, own);
 }
 
-// Does line d run to higher square numbers?
-constexpr bool runs_up(int d) { return DIR_ROW_STEP[d] > 0 || (DIR_ROW_STEP[d] == 0 && DIR_FILE_STEP[d] > 0); }
+// A king's moves, in the order of its steps.
+template <Generation G>
+GENERATOR_STEP void king_moves(Move *__restrict list, int &count, int from, const Sides &men, int own) {
+    const int8_t *targets = GEOMETRY.king_step[from];
+    for (int j = 0, n = GEOMETRY.king_step_count[from]; j < n; j++)
+        if (!(men.own >> targets[j] & 1)) step_to<G>(list, count, from, targets[j], KING, men, own);
+}
 
-// A slider's moves along line D: the empty squares up to the first man, and
-// that man when he is the enemy's.
+// A slider's moves along line D: the empty squares from the nearest outward,
+// and the first man when he is the enemy's.
 template <Generation G, int D>
 GENERATOR_STEP void slide_line(Move *__restrict list, int &count, int from, int attacker, const Sides &men, int own) {
-    if (G == CAPTURES) {
-        // only a line with an enemy on it can end in a capture
-        const uint64_t line = TABLES.ray_set[from][D];
-        if (!(line & men.enemy)) return;
-        const uint64_t on_line = line & men.occupied();
-        const int first = runs_up(D) ? __builtin_ctzll(on_line) : 63 - __builtin_clzll(on_line);
-        if (men.enemy >> first & 1) push_capture<G>(list, count, from, first, attacker, men, own);
-        return;
+    // only a line with an enemy on it can end in a capture
+    if (G == CAPTURES && !(GEOMETRY.line[from][D] & men.enemy)) return;
+    const uint64_t reach = line_reach(from, D, men.occupied());
+    if (G != CAPTURES) {
+        uint64_t quiet = reach & ~men.occupied();
+        if (runs_up(D)) {
+            for (; quiet; quiet &= quiet - 1) push_quiet<G>(list, count, from, __builtin_ctzll(quiet), MOVE_NORMAL);
+        } else {
+            while (quiet) {
+                const int to = 63 - __builtin_clzll(quiet);
+                quiet ^= square_bit(to);
+                push_quiet<G>(list, count, from, to, MOVE_NORMAL);
+            }
+        }
     }
-    const uint64_t on_line = TABLES.ray_set[from][D] & men.occupied();
-    const int8_t *path = TABLES.ray[from][D];
-    if (!on_line) {
-        for (int n = 0, len = TABLES.ray_length[from][D]; n < len; n++)
-            push_quiet<G>(list, count, from, path[n], MOVE_NORMAL);
-        return;
-    }
-    const int stop = runs_up(D) ? __builtin_ctzll(on_line) : 63 - __builtin_clzll(on_line);
-    for (int n = 0; path[n] != stop; n++) push_quiet<G>(list, count, from, path[n], MOVE_NORMAL);
-    if (men.enemy >> stop & 1) push_capture<G>(list, count, from, stop, attacker, men, own);
+    const uint64_t victim = reach & men.enemy;
+    if (victim) push_capture<G>(list, count, from, __builtin_ctzll(victim), attacker, men, own);
 }
 
 // The four lines from FIRST on: a bishop's from BISHOP_FIRST_DIR, a rook's from ROOK_FIRST_DIR.
@@ -387,7 +275,7 @@ constexpr uint64_t ROW_SQUARES = 0xffull;   // row 0, the 8th rank
 
 // The pawns of the side to move that can take something, or reach the last rank.
 GENERATOR_STEP uint64_t pawns_with_captures(const Sides &men, int own) {
-    const uint64_t pawns = men.pawns & men.own;
+    const uint64_t pawns = men.own_pawns;
     if (own == WHITE)   // a White pawn on s takes on s - 9 and s - 7
         return pawns & ((men.enemy << 9 & ~FILE_A_SQUARES) | (men.enemy << 7 & ~FILE_H_SQUARES) |
                         ROW_SQUARES << 8 * WHITE_PROMOTION_FROM_ROW);
@@ -440,17 +328,15 @@ int generate(Move *__restrict list) {
     int count = 0;
     const int own = side;
     if (G == ORDERED) load_killers();
-    // The side's men in square order, a8 first: one pass over the colour
-    // array the compiler can do without a branch per square, then a visit of
-    // the own men only, which ends at the last of them.
-    const Sides men = side_sets<G != COUNTED>(own);
+    // The side's men in square order, a8 first.
+    const Sides men = side_sets(own);
     uint64_t left = men.own;
     // for the captures, only the pawns that can take or queen, and the king
     // only with an enemy man next to him
     if (G == CAPTURES) {
-        left &= ~men.pawns | pawns_with_captures(men, own);
+        left &= ~men.own_pawns | pawns_with_captures(men, own);
         const int king = own == WHITE ? white_king_sq : black_king_sq;
-        if (!(TABLES.king_set[king] & men.enemy)) left &= ~(uint64_t(1) << king);
+        if (!(GEOMETRY.king[king] & men.enemy)) left &= ~square_bit(king);
     }
     while (left) {
         const int s = __builtin_ctzll(left);
@@ -462,8 +348,7 @@ int generate(Move *__restrict list) {
             else black_pawn_moves<G>(list, count, s, men);
             break;
         case KNIGHT:
-            if (G == CAPTURES) knight_captures(list, count, s, men, own);
-            else steps<G>(list, count, s, KNIGHT, TABLES.knight[s], TABLES.knight_count[s], men, own);
+            knight_moves<G>(list, count, s, men, own);
             break;
         case BISHOP:
             four_lines<G, BISHOP_FIRST_DIR>(list, count, s, BISHOP, men, own);
@@ -476,7 +361,7 @@ int generate(Move *__restrict list) {
             four_lines<G, ROOK_FIRST_DIR>(list, count, s, QUEEN, men, own);
             break;
         case KING:
-            steps<G>(list, count, s, KING, TABLES.king[s], TABLES.king_count[s], men, own);
+            king_moves<G>(list, count, s, men, own);
             break;
         default:
             break;

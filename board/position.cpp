@@ -4,6 +4,8 @@
 
 thread_local int colour[64];          // WHITE, BLACK or EMPTY per square
 thread_local int piece[64];           // piece code per square, EMPTY when none
+thread_local uint64_t men_bits[2][6];
+thread_local uint64_t colour_bits[2];
 
 thread_local int side;                               // side to move
 thread_local int white_king_sq, black_king_sq;
@@ -124,6 +126,17 @@ void fill_distance_table() {
         }
 }
 
+void fill_bitboards() {
+    memset(men_bits, 0, sizeof men_bits);
+    memset(colour_bits, 0, sizeof colour_bits);
+    for (int sq = 0; sq < 64; sq++) {
+        const int c = colour[sq], p = piece[sq];
+        if ((c != WHITE && c != BLACK) || p < PAWN || p > KING) continue;
+        men_bits[c][p] |= uint64_t(1) << sq;
+        colour_bits[c] |= uint64_t(1) << sq;
+    }
+}
+
 // A field and its variable have one type and one size: a scalar or an array
 // is copied whole by its bytes.
 #define POSITION_COPY_OUT(type, name, dims)                                                                 \
@@ -147,6 +160,14 @@ void set_position(const PositionCopy &from) {
 bool variant_is(const char *name) { return strcmp(variant_name, name) == 0; }
 
 bool board_is_consistent() {
+    uint64_t sets[2][6], sides[2];
+    memcpy(sets, men_bits, sizeof sets);
+    memcpy(sides, colour_bits, sizeof sides);
+    fill_bitboards();
+    const bool sets_ok = memcmp(sets, men_bits, sizeof sets) == 0 && memcmp(sides, colour_bits, sizeof sides) == 0;
+    memcpy(men_bits, sets, sizeof sets);
+    memcpy(colour_bits, sides, sizeof sides);
+    if (!sets_ok) return false;
     int counts[2][6] = {};
     for (int sq = 0; sq < 64; sq++) {
         bool empty_colour = colour[sq] == EMPTY;

@@ -4,9 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 // piece codes
 constexpr int PAWN = 0;
@@ -94,9 +91,13 @@ inline int row_of(int sq) { return sq >> 3; }   // row 0 is the 8th rank
 // to the next; a helper's is copied from it at the start of every search
 // (PositionCopy below) and means nothing once that search has ended.
 
-// board
+// board: the two arrays by square, and the same men as sets of squares (bit n = square n)
 extern thread_local int colour[64];
 extern thread_local int piece[64];
+extern thread_local uint64_t men_bits[2][6];   // by colour and piece code: the squares of those men
+extern thread_local uint64_t colour_bits[2];   // by colour: the squares of all its men
+
+inline uint64_t occupied_squares() { return colour_bits[BLACK] | colour_bits[WHITE]; }
 
 // position scalars
 extern thread_local int side;
@@ -134,6 +135,9 @@ uint64_t compute_hash_key();     // the key of the board as it stands, from scra
 // empty table entry.
 uint64_t compute_pawn_key();
 void fill_distance_table();
+// The sets of the board from its arrays, from scratch (setup does it, and
+// code that changed the arrays by hand).
+void fill_bitboards();
 
 // Material sums are never changed on their own: always recomputed from the counts.
 inline void update_material() {
@@ -161,24 +165,6 @@ inline int *piece_counter(int colour_code, int piece_code) {
     }
 }
 
-// The squares whose entry of a board array (colour or piece) equals value,
-// or differs from it, as a set (bit n = square n).
-inline uint64_t squares_holding(const int *array, int value) {
-    uint64_t set = 0;
-#ifdef __SSE2__
-    const __m128i wanted = _mm_set1_epi32(value);
-    for (int s = 0; s < 64; s += 4) {
-        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(array + s));
-        const int bits = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, wanted)));
-        set |= uint64_t(bits) << s;
-    }
-#else
-    for (int s = 0; s < 64; s++) set |= uint64_t(array[s] == value) << s;
-#endif
-    return set;
-}
-inline uint64_t squares_holding_not(const int *array, int value) { return ~squares_holding(array, value); }
-
 // The variant in force, tested often enough to deserve short names.
 bool variant_is(const char *name);
 
@@ -189,7 +175,8 @@ bool variant_is(const char *name);
 // this one; a variable added to the position is added here, and the copy and
 // the set follow.
 #define POSITION_COPY_FIELDS(FIELD)                                                                          \
-    FIELD(int, colour, [64]) FIELD(int, piece, [64]) FIELD(int, side, ) FIELD(int, white_king_sq, )       \
+    FIELD(int, colour, [64]) FIELD(int, piece, [64]) FIELD(uint64_t, men_bits, [2][6])                   \
+    FIELD(uint64_t, colour_bits, [2]) FIELD(int, side, ) FIELD(int, white_king_sq, )                      \
     FIELD(int, black_king_sq, ) FIELD(int, white_pawns, ) FIELD(int, white_knights, )                    \
     FIELD(int, white_bishops, ) FIELD(int, white_rooks, ) FIELD(int, white_queens, )                     \
     FIELD(int, black_pawns, ) FIELD(int, black_knights, ) FIELD(int, black_bishops, )                    \
@@ -211,6 +198,6 @@ void copy_position(PositionCopy &to);
 // Makes the calling thread's position the copied one.
 void set_position(const PositionCopy &from);
 
-// Debug check: both board arrays agree, counts, material and king squares match
+// Debug check: both board arrays and the sets agree, counts, material and king squares match
 // the board, and hash_key equals a key computed from scratch.
 bool board_is_consistent();

@@ -8,14 +8,12 @@
 
 extern thread_local int white_score, black_score;       // running totals, each from its own side's view
 extern thread_local int white_mg, white_eg, black_mg, black_eg;   // the two totals of the transition phase
-extern thread_local uint64_t men_bits[2][6];            // by colour and piece code: the squares of those men
 extern thread_local uint64_t piece_attacks[2];          // by colour: squares its knights, bishops, rooks and queens
                                                         // attack, added by each piece term after prepare_evaluation
 extern thread_local int white_rear_pawn_row[10];        // by file + 1: largest row of a white pawn, 0 for none
 extern thread_local int black_rear_pawn_row[10];        // by file + 1: smallest row of a black pawn, 7 for none
 extern thread_local int white_bishop_colour, black_bishop_colour;   // square_colour of the side's (last) bishop
 extern thread_local int white_pawns_on_colour[2], black_pawns_on_colour[2];   // own pawns by square_colour
-extern thread_local uint64_t occupied_bits;             // bit n set when square n holds a man
 extern const int square_colour[64];        // 0 on light squares (a8, h1), 1 on dark ones
 
 // What the pawns alone decide, kept in the pawn table under their key

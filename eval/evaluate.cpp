@@ -75,7 +75,7 @@ void traced_piece_loop(int phase) {
     int *const totals[4] = {split ? &white_mg : &white_score, split ? &black_mg : &black_score, &white_eg, &black_eg};
     int at[4], sums[6][4] = {};
     for (int j = 0; j < 4; j++) at[j] = *totals[j];
-    for (uint64_t b = occupied_bits; b; b &= b - 1) {
+    for (uint64_t b = occupied_squares(); b; b &= b - 1) {
         const int sq = __builtin_ctzll(b);
         int before[4];
         for (int j = 0; j < 4; j++) before[j] = *totals[j];
@@ -129,16 +129,7 @@ inline bool endgame_rules_return(int &result) {
 
 void prepare_evaluation() {
     pawn_info = &probe_pawns();
-    const uint64_t bits = squares_holding_not(piece, EMPTY);
-    // indexed by colour and piece code rather than a switch: the kinds come in no predictable order
-    for (int c = 0; c < 2; c++)
-        for (int k = 0; k < 6; k++) men_bits[c][k] = 0;
     piece_attacks[BLACK] = piece_attacks[WHITE] = 0;
-    for (uint64_t b = bits; b; b &= b - 1) {
-        const int sq = __builtin_ctzll(b);
-        men_bits[colour[sq]][piece[sq]] |= uint64_t(1) << sq;
-    }
-    occupied_bits = bits;
 }
 
 void ecache_forget_position() {

@@ -2,7 +2,8 @@
 
 #include "board/position.h"
 #include "eval/eval_info.h"
-#include "eval/geometry.h"
+#include "board/attack.h"
+#include "board/geometry.h"
 
 // Starting count by the king's square as White sees it: a king that has left
 // its back ranks is exposed already.
@@ -58,11 +59,11 @@ inline void count_front_square(int x, const ZoneAttacks &z, int &n) {
 }
 
 // The squares a side's pawns attack, and with them those of its pieces.
-inline uint64_t with_pawn_attacks(int c, uint64_t pieces) { return pawn_attacks(men_bits[c][PAWN], c) | pieces; }
+inline uint64_t with_pawn_attacks(int c, uint64_t pieces) { return pawn_attacks_of(men_bits[c][PAWN], c) | pieces; }
 
 }  // namespace
 
-int is_attacked_no_king(int sq, int defender) { return square_attacked<false>(sq, defender); }
+int is_attacked_no_king(int sq, int defender) { return is_attacked_by_men(sq, defender); }
 
 static void king_attack_from(uint64_t white_pieces_attack, uint64_t black_pieces_attack) {
     const bool black_attacks = black_queens > 0 && black_knights + black_bishops + black_rooks >= MIN_ATTACKING_PIECES;
@@ -72,7 +73,7 @@ static void king_attack_from(uint64_t white_pieces_attack, uint64_t black_pieces
     const uint64_t black_men_attack = with_pawn_attacks(BLACK, black_pieces_attack);
     if (black_attacks) {
         const int k = white_king_sq, f = k & 7;
-        const ZoneAttacks z = {black_men_attack | attack_masks.king[black_king_sq], white_men_attack, WHITE};
+        const ZoneAttacks z = {black_men_attack | GEOMETRY.king[black_king_sq], white_men_attack, WHITE};
         int n = king_zone_base[k];
         if (k + 9 <= 63 && f < 7) count_rear_square(k + 9, z, n);
         if (k + 8 <= 63) count_rear_square(k + 8, z, n);
@@ -87,7 +88,7 @@ static void king_attack_from(uint64_t white_pieces_attack, uint64_t black_pieces
     }
     if (white_attacks) {
         const int k = black_king_sq, f = k & 7;
-        const ZoneAttacks z = {white_men_attack | attack_masks.king[white_king_sq], black_men_attack, BLACK};
+        const ZoneAttacks z = {white_men_attack | GEOMETRY.king[white_king_sq], black_men_attack, BLACK};
         int n = king_zone_base[k ^ 56];
         if (k - 9 >= 0 && f > 0) count_rear_square(k - 9, z, n);
         if (k - 8 >= 0) count_rear_square(k - 8, z, n);
@@ -103,11 +104,13 @@ static void king_attack_from(uint64_t white_pieces_attack, uint64_t black_pieces
 }
 
 void king_attack() {
-    uint64_t attacks[2];
+    uint64_t attacks[2] = {0, 0};
+    const uint64_t occupied = occupied_squares();
     for (int c = BLACK; c <= WHITE; c++) {
         const uint64_t *b = men_bits[c];
-        const Attackers a = {0, b[KNIGHT], b[BISHOP] | b[QUEEN], b[ROOK] | b[QUEEN], c == WHITE ? white_king_sq : black_king_sq};
-        attacks[c] = attacked_squares(a, c, occupied_bits);
+        for (uint64_t m = b[KNIGHT]; m; m &= m - 1) attacks[c] |= GEOMETRY.knight[__builtin_ctzll(m)];
+        for (uint64_t m = b[BISHOP] | b[QUEEN]; m; m &= m - 1) attacks[c] |= diagonal_attacks(__builtin_ctzll(m), occupied);
+        for (uint64_t m = b[ROOK] | b[QUEEN]; m; m &= m - 1) attacks[c] |= straight_attacks(__builtin_ctzll(m), occupied);
     }
     king_attack_from(attacks[WHITE], attacks[BLACK]);
 }

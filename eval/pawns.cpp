@@ -1,9 +1,9 @@
 #include "eval/pawns.h"
 
+#include "board/attack.h"
 #include "board/position.h"
 #include "eval/cache.h"
 #include "eval/eval_info.h"
-#include "eval/geometry.h"
 
 // Tables are written as White sees the board; a black pawn on sq reads them at sq ^ 56.
 constexpr int pawn_pst[64] = {
@@ -194,7 +194,7 @@ inline int passer_extras(int sq) {
     const int their_king = C == WHITE ? black_king_sq : white_king_sq;
     const int t = sq + FORWARD;
     int e = v * (2 * (distance[t][their_king] + PASSED_KING_DISTANCE_BASE) - distance[t][own_king] / 2);
-    if (piece[t] == EMPTY && !square_attacked<true>(t, C)) e += PASSED_FREE_SQUARE_PER_SCALE * v;
+    if (piece[t] == EMPTY && !is_attacked(t, C)) e += PASSED_FREE_SQUARE_PER_SCALE * v;
     if (pieces_of(THEM) == 0) {
         // the rule of the square against a bare king
         const int queening_sq = C == WHITE ? f : 56 + f;

@@ -1,8 +1,8 @@
 #include "eval/pieces.h"
 
+#include "board/geometry.h"
 #include "board/position.h"
 #include "eval/eval_info.h"
-#include "eval/geometry.h"
 #include "eval/pawns.h"
 
 // Tables are written as White sees the board, rank 8 on top (a8 = index 0);
@@ -165,49 +165,36 @@ constexpr int SEVENTH_ROW = 1;   // the 7th rank as White sees it
 
 namespace {
 
+// Empty squares along lines first .. last - 1 from sq, each up to its first man,
+// walked on the board arrays.
 inline int line_mobility(int sq, int first, int last) {
     int count = 0;
-    for (int d = first; d < last; d++) {
-        const int step = LINE_STEP[d];
-        int to = sq;
-        for (int n = line_lengths.len[sq][d]; n > 0; n--) {
-            to += step;
-            if (piece[to] != EMPTY) break;
+    for (int d = first; d < last; d++)
+        for (int r = row_of(sq) + LINE_ROW_STEP[d], f = file_of(sq) + LINE_FILE_STEP[d];
+             r >= 0 && r < 8 && f >= 0 && f < 8 && piece[r * 8 + f] == EMPTY; r += LINE_ROW_STEP[d], f += LINE_FILE_STEP[d])
             count++;
-        }
-    }
     return count;
 }
 
-// The same counts from occupied_bits, for the piece loops (after prepare_evaluation):
-// on each line the squares up to the nearest man. The squares the piece
-// attacks, the nearest men included, are added to attacks.
-inline int board_line_mobility(int sq, int first, int last, uint64_t &attacks) {
-    int count = 0;
-    for (int d = first; d < last; d++) {
-        const uint64_t line = attack_masks.line[sq][d];
-        const uint64_t blockers = line & occupied_bits;
-        if (!blockers) {
-            count += line_lengths.len[sq][d];
-            attacks |= line;
-            continue;
-        }
-        const int nearest = nearest_man(d, blockers);
-        count += distance[sq][nearest] - 1;
-        attacks |= line ^ attack_masks.line[nearest][d];   // the line beyond the nearest man is cut off
-    }
-    return count;
+// The same counts from the sets, for the piece loops: the empty squares among
+// those the piece attacks, which are added to attacks (the first men on its
+// lines included).
+inline int reach_mobility(uint64_t reach, uint64_t &attacks) {
+    attacks |= reach;
+    return __builtin_popcountll(reach & ~occupied_squares());
 }
 
-inline int loop_knight_mobility(int sq, uint64_t &attacks) {
-    attacks |= attack_masks.knight[sq];
-    int count = 0;
-    for (uint64_t free = attack_masks.knight[sq] & ~occupied_bits; free; free &= free - 1) count++;
-    return count;
+inline int loop_knight_mobility(int sq, uint64_t &attacks) { return reach_mobility(GEOMETRY.knight[sq], attacks); }
+inline int loop_bishop_mobility(int sq, uint64_t &attacks) {
+    return reach_mobility(diagonal_attacks(sq, occupied_squares()), attacks);
 }
-inline int loop_bishop_mobility(int sq, uint64_t &attacks) { return board_line_mobility(sq, 0, 4, attacks); }
-inline int loop_rook_mobility(int sq, uint64_t &attacks) { return board_line_mobility(sq, 4, 8, attacks); }
-inline int loop_queen_mobility(int sq, uint64_t &attacks) { return board_line_mobility(sq, 0, 8, attacks); }
+inline int loop_rook_mobility(int sq, uint64_t &attacks) {
+    return reach_mobility(straight_attacks(sq, occupied_squares()), attacks);
+}
+inline int loop_queen_mobility(int sq, uint64_t &attacks) {
+    const uint64_t occupied = occupied_squares();
+    return reach_mobility(diagonal_attacks(sq, occupied) | straight_attacks(sq, occupied), attacks);
+}
 
 inline bool white_file_empty(int f) { return white_rear_pawn_row[f + 1] == 0; }
 inline bool black_file_empty(int f) { return black_rear_pawn_row[f + 1] == 7; }
@@ -220,8 +207,6 @@ inline int rook_file_bonus(int sq, bool white) {
     bool enemy_empty = white ? black_file_empty(f) : white_file_empty(f);
     return enemy_empty ? ROOK_OPEN_FILE : ROOK_HALF_OPEN_FILE;
 }
-
-constexpr uint64_t square_bit(int sq) { return uint64_t(1) << sq; }
 
 // By the king's square as White sees it: the corner squares where a rook is
 // walled in by its own king, which stepped aside without castling.
@@ -304,8 +289,7 @@ inline Owner owner() {
 
 int knight_mobility(int sq) {
     int count = 0;
-    for (const int *to = knight_targets.to[sq]; *to >= 0; to++)
-        if (piece[*to] == EMPTY) count++;
+    for (uint64_t to = GEOMETRY.knight[sq]; to; to &= to - 1) count += piece[__builtin_ctzll(to)] == EMPTY;
     return count;
 }
 

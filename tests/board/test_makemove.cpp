@@ -373,12 +373,14 @@ bool exposes_own_king(const Move &m) {
     colour[m.to] = s;
     piece[m.from] = EMPTY;
     colour[m.from] = EMPTY;
+    fill_bitboards();
     const int king = moved == KING ? m.to : s == WHITE ? white_king_sq : black_king_sq;
     const bool attacked = is_attacked(king, s) != 0;
     piece[m.from] = moved;
     colour[m.from] = s;
     piece[m.to] = taken;
     colour[m.to] = taken_colour;
+    fill_bitboards();
     return attacked;
 }
 

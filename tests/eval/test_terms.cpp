@@ -4,7 +4,6 @@
 #include <string>
 
 #include "board/attack.h"
-#include "eval/geometry.h"
 #include "eval/king_attack.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
@@ -334,43 +333,44 @@ TEST(EvalKingAttack, AttackTestWithoutKings) {
     EXPECT_EQ(is_attacked_no_king(sq("d7"), WHITE), 0);   // the black king on e8 is left out
 }
 
-// The evaluation's own attack test must answer exactly as the board's, and the
-// one without kings exactly as the board's with the enemy king taken off.
-TEST(EvalKingAttack, OwnAttackTestAgreesWithTheBoard) {
+// The squares the knights, bishops, rooks and queens of colour c attack,
+// found by walking the board arrays from each of them.
+uint64_t squares_pieces_attack(int c) {
+    static const int KNIGHT_JUMP[8][2] = {{-2, -1}, {-2, 1}, {-1, -2}, {-1, 2}, {1, -2}, {1, 2}, {2, -1}, {2, 1}};
+    static const int LINE[8][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}, {0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+    const auto on_board = [](int r, int f) { return r >= 0 && r < 8 && f >= 0 && f < 8; };
+    uint64_t attacked = 0;
+    for (int s = 0; s < 64; s++) {
+        if (colour[s] != c) continue;
+        const int p = piece[s], r = row_of(s), f = file_of(s);
+        if (p == KNIGHT)
+            for (const auto &j : KNIGHT_JUMP)
+                if (on_board(r + j[0], f + j[1])) attacked |= uint64_t(1) << ((r + j[0]) * 8 + f + j[1]);
+        if (p != BISHOP && p != ROOK && p != QUEEN) continue;
+        for (int d = 0; d < 8; d++) {
+            if ((d < 4 && p == ROOK) || (d >= 4 && p == BISHOP)) continue;
+            for (int tr = r + LINE[d][0], tf = f + LINE[d][1]; on_board(tr, tf); tr += LINE[d][0], tf += LINE[d][1]) {
+                attacked |= uint64_t(1) << (tr * 8 + tf);
+                if (piece[tr * 8 + tf] != EMPTY) break;
+            }
+        }
+    }
+    return attacked;
+}
+
+// The squares the piece loop finds its pieces attack are those the board
+// shows, and the attack test without kings answers as the board's with the
+// enemy king taken off.
+TEST(EvalKingAttack, AttackedSquaresAgreeWithTheBoard) {
     std::mt19937 rng(99);
     for (int i = 0; i < 3000; i++) {
         random_position_fen(rng);
-        Attackers by[2] = {{0, 0, 0, 0, black_king_sq}, {0, 0, 0, 0, white_king_sq}};
-        uint64_t occupied = 0;
-        for (int s = 0; s < 64; s++) {
-            const uint64_t bit = uint64_t(1) << s;
-            if (piece[s] != EMPTY) occupied |= bit;
-            if (piece[s] == EMPTY || piece[s] == KING) continue;
-            Attackers &a = by[colour[s]];
-            if (piece[s] == PAWN) a.pawns |= bit;
-            if (piece[s] == KNIGHT) a.knights |= bit;
-            if (piece[s] == BISHOP || piece[s] == QUEEN) a.diagonal |= bit;
-            if (piece[s] == ROOK || piece[s] == QUEEN) a.straight |= bit;
-        }
-        // the attacked squares of a whole side at once, its king left out
-        const uint64_t all_attacked[2] = {attacked_squares(by[BLACK], BLACK, occupied), attacked_squares(by[WHITE], WHITE, occupied)};
-        // and those of its pieces alone as the piece loop finds them on its way
         prepare_evaluation();
         opening_piece_terms();
-        for (int c = BLACK; c <= WHITE; c++) {
-            const Attackers pieces = {0, by[c].knights, by[c].diagonal, by[c].straight, by[c].king};
-            ASSERT_EQ(piece_attacks[c], attacked_squares(pieces, c, occupied)) << c;
-        }
+        for (int c = BLACK; c <= WHITE; c++) ASSERT_EQ(piece_attacks[c], squares_pieces_attack(c)) << c;
         for (int s = 0; s < 64; s++)
             for (int defender = BLACK; defender <= WHITE; defender++) {
-                ASSERT_EQ(int((all_attacked[1 - defender] >> s) & 1), square_attacked<false>(s, defender)) << s;
-                ASSERT_EQ(square_attacked<true>(s, defender), is_attacked(s, defender)) << s;
-                ASSERT_EQ(attacked_by(by[1 - defender], 1 - defender, s, true, occupied), is_attacked(s, defender)) << s;
-                ASSERT_EQ(attacked_by(by[1 - defender], 1 - defender, s, false, occupied), square_attacked<false>(s, defender)) << s;
-                // without the enemy king: only squares it does not stand on, and the
-                // king removed from the board for the reference answer
                 const int king = defender == WHITE ? black_king_sq : white_king_sq;
-                ASSERT_EQ(int((attack_masks.king[king] >> s) & 1), int(distance[s][king] == 1)) << s;
                 // leaving the king out can only lose the king's own attack
                 const int with_king = is_attacked(s, defender), no_king = is_attacked_no_king(s, defender);
                 if (no_king != with_king) {
@@ -381,9 +381,11 @@ TEST(EvalKingAttack, OwnAttackTestAgreesWithTheBoard) {
                 const int expected_no_king = [&] {
                     piece[king] = EMPTY;
                     colour[king] = EMPTY;
+                    fill_bitboards();
                     int a = is_attacked(s, defender);
                     piece[king] = KING;
                     colour[king] = 1 - defender;
+                    fill_bitboards();
                     return a;
                 }();
                 // a king taken off the board also stops blocking lines: compare only

@@ -9,6 +9,7 @@
 
 struct SavedPosition {
     int colour[64], piece[64];
+    uint64_t men_bits[2][6], colour_bits[2];
     int side, white_king_sq, black_king_sq;
     int counts[10];
     int material[4];
@@ -23,6 +24,8 @@ inline void capture_state(SavedPosition &s) {
     memset(&s, 0, sizeof s);
     memcpy(s.colour, colour, sizeof s.colour);
     memcpy(s.piece, piece, sizeof s.piece);
+    memcpy(s.men_bits, men_bits, sizeof s.men_bits);
+    memcpy(s.colour_bits, colour_bits, sizeof s.colour_bits);
     s.side = side;
     s.white_king_sq = white_king_sq;
     s.black_king_sq = black_king_sq;
@@ -49,7 +52,7 @@ inline void capture_state(SavedPosition &s) {
 inline std::string state_difference(const SavedPosition &a, const SavedPosition &b) {
 #define KESTRUN_SAME(field) \
     if (memcmp(&a.field, &b.field, sizeof a.field) != 0) return #field;
-    KESTRUN_SAME(colour) KESTRUN_SAME(piece) KESTRUN_SAME(side) KESTRUN_SAME(white_king_sq)
+    KESTRUN_SAME(colour) KESTRUN_SAME(piece) KESTRUN_SAME(men_bits) KESTRUN_SAME(colour_bits) KESTRUN_SAME(side) KESTRUN_SAME(white_king_sq)
     KESTRUN_SAME(black_king_sq) KESTRUN_SAME(counts) KESTRUN_SAME(material) KESTRUN_SAME(castle_rights)
     KESTRUN_SAME(castle_mask) KESTRUN_SAME(rook_sq) KESTRUN_SAME(ep_square) KESTRUN_SAME(fifty_count)
     KESTRUN_SAME(ply) KESTRUN_SAME(history_count) KESTRUN_SAME(computer_side) KESTRUN_SAME(hash_key)

@@ -1,0 +1,127 @@
+// The board's geometry, worked out once at compile time and shared by the
+// attack tests, the move generator and the evaluation: the lines from every
+// square, the squares between two, the steps of knight and king, the pawns'
+// captures, and the first man on a line. A set of squares is a 64-bit word,
+// bit n for square n (a8 = 0, h1 = 63, as on the board).
+#pragma once
+
+#include <cstdint>
+
+#include "board/position.h"
+
+constexpr uint64_t square_bit(int sq) { return uint64_t(1) << sq; }
+
+// The eight lines from a square in the order the generator walks them: the
+// bishop's four (-9, -7, +9, +7), then the rook's (-1, +1, -8, +8).
+constexpr int LINES = 8;
+constexpr int FIRST_DIAGONAL_LINE = 0;
+constexpr int FIRST_STRAIGHT_LINE = 4;
+constexpr int LINE_ROW_STEP[LINES] = {-1, -1, 1, 1, 0, 0, -1, 1};
+constexpr int LINE_FILE_STEP[LINES] = {-1, 1, 1, -1, -1, 1, 0, 0};
+constexpr int NO_LINE = -1;
+
+constexpr bool is_diagonal_line(int d) { return d < FIRST_STRAIGHT_LINE; }
+
+// Does line d run to higher square numbers? Then its first man is the lowest bit.
+constexpr bool runs_up(int d) { return LINE_ROW_STEP[d] > 0 || (LINE_ROW_STEP[d] == 0 && LINE_FILE_STEP[d] > 0); }
+
+// A king's steps in the order the generator tries them: s-1, s+1, s-8, s+8, s-9, s-7, s+7, s+9.
+constexpr int KING_STEPS = 8;
+constexpr int KING_ROW_STEP[KING_STEPS] = {0, 0, -1, 1, -1, -1, 1, 1};
+constexpr int KING_FILE_STEP[KING_STEPS] = {-1, 1, 0, 0, -1, 1, -1, 1};
+
+constexpr int KNIGHT_JUMPS = 8;
+constexpr int KNIGHT_ROW_STEP[KNIGHT_JUMPS] = {-2, -2, -1, -1, 1, 1, 2, 2};
+constexpr int KNIGHT_FILE_STEP[KNIGHT_JUMPS] = {-1, 1, -2, 2, -2, 2, -1, 1};
+
+struct Geometry {
+    uint64_t line[64][LINES];        // the squares of each line from the square, the square left out
+    uint64_t diagonal_reach[64];     // the four diagonal lines together: a bishop's squares on an empty board
+    uint64_t straight_reach[64];     // the four straight lines together: a rook's
+    uint64_t knight[64];             // a knight's jumps
+    uint64_t king[64];               // a king's steps
+    uint64_t pawn_attacks[2][64];    // by colour: the squares a pawn of that colour on the square takes on
+    uint64_t between[64][64];        // the squares strictly between two on one line; 0 when they share none
+    int8_t line_of[64][64];          // the line from the first square that passes the second, or NO_LINE
+    int8_t king_step[64][KING_STEPS];   // a king's steps in generation order, only those on the board
+    int8_t king_step_count[64];
+
+    constexpr Geometry()
+        : line(), diagonal_reach(), straight_reach(), knight(), king(), pawn_attacks(), between(), line_of(),
+          king_step(), king_step_count() {
+        for (int a = 0; a < 64; a++)
+            for (int b = 0; b < 64; b++) line_of[a][b] = NO_LINE;
+        for (int sq = 0; sq < 64; sq++) {
+            const int r = sq >> 3, f = sq & 7;
+            for (int d = 0; d < LINES; d++) {
+                uint64_t passed = 0;   // the squares of the line before the one reached
+                for (int tr = r + LINE_ROW_STEP[d], tf = f + LINE_FILE_STEP[d]; on_board(tr, tf);
+                     tr += LINE_ROW_STEP[d], tf += LINE_FILE_STEP[d]) {
+                    const int to = tr * 8 + tf;
+                    line[sq][d] |= square_bit(to);
+                    line_of[sq][to] = int8_t(d);
+                    between[sq][to] = passed;
+                    passed |= square_bit(to);
+                }
+                (is_diagonal_line(d) ? diagonal_reach : straight_reach)[sq] |= line[sq][d];
+            }
+            for (int j = 0; j < KNIGHT_JUMPS; j++)
+                if (on_board(r + KNIGHT_ROW_STEP[j], f + KNIGHT_FILE_STEP[j]))
+                    knight[sq] |= square_bit((r + KNIGHT_ROW_STEP[j]) * 8 + f + KNIGHT_FILE_STEP[j]);
+            int n = 0;
+            for (int j = 0; j < KING_STEPS; j++) {
+                const int tr = r + KING_ROW_STEP[j], tf = f + KING_FILE_STEP[j];
+                if (!on_board(tr, tf)) continue;
+                king_step[sq][n++] = int8_t(tr * 8 + tf);
+                king[sq] |= square_bit(tr * 8 + tf);
+            }
+            king_step_count[sq] = int8_t(n);
+            // White pawns take toward the 8th rank (lower squares), Black ones toward the 1st
+            for (int df = -1; df <= 1; df += 2) {
+                if (on_board(r - 1, f + df)) pawn_attacks[WHITE][sq] |= square_bit(sq - 8 + df);
+                if (on_board(r + 1, f + df)) pawn_attacks[BLACK][sq] |= square_bit(sq + 8 + df);
+            }
+        }
+    }
+
+  private:
+    static constexpr bool on_board(int r, int f) { return r >= 0 && r < 8 && f >= 0 && f < 8; }
+};
+
+inline constexpr Geometry GEOMETRY;
+
+// The first man of a set on line d from a square (the set not empty, all on
+// that line): the nearest to the square.
+inline int first_man(int d, uint64_t men) { return runs_up(d) ? __builtin_ctzll(men) : 63 - __builtin_clzll(men); }
+
+// The squares of line d from sq up to and with its first man among occupied
+// (all of the line when it holds none): what a slider there reaches along it.
+// No branch: a line without a man counts as blocked at the far corner, where
+// the line in the same direction is empty.
+inline uint64_t line_reach(int sq, int d, uint64_t occupied) {
+        const uint64_t blockers = GEOMETRY.line[sq][d] & occupied;
+    const int first = runs_up(d) ? __builtin_ctzll(blockers | square_bit(H1))
+                                 : 63 - __builtin_clzll(blockers | square_bit(A8));
+    return GEOMETRY.line[sq][d] ^ GEOMETRY.line[first][d];
+}
+
+// What a bishop (diagonal) or rook (straight) on sq attacks among the men of occupied.
+inline uint64_t diagonal_attacks(int sq, uint64_t occupied) {
+    return line_reach(sq, 0, occupied) | line_reach(sq, 1, occupied) | line_reach(sq, 2, occupied) |
+           line_reach(sq, 3, occupied);
+}
+inline uint64_t straight_attacks(int sq, uint64_t occupied) {
+    return line_reach(sq, 4, occupied) | line_reach(sq, 5, occupied) | line_reach(sq, 6, occupied) |
+           line_reach(sq, 7, occupied);
+}
+
+// The squares the pawns of colour c among pawns take on, all at once.
+inline uint64_t pawn_attacks_of(uint64_t pawns, int c) {
+    constexpr uint64_t FILE_A = 0x0101010101010101ull, FILE_H = FILE_A << 7;
+    // White's pawns take toward lower squares: by -7 toward the h-file, by -9 toward the a-file
+    return c == WHITE ? ((pawns & ~FILE_H) >> 7) | ((pawns & ~FILE_A) >> 9)
+                  : ((pawns & ~FILE_A) << 7) | ((pawns & ~FILE_H) << 9);
+}
+
+// Whether a set holds more than one square.
+inline bool several(uint64_t set) { return (set & (set - 1)) != 0; }
