@@ -12,6 +12,9 @@ constexpr int MAX_PAWNS_PER_SIDE = 8;
 constexpr int WHITE_BACK_ROW = 7;   // rank 1
 constexpr int BLACK_BACK_ROW = 0;   // rank 8
 
+constexpr int DECIMAL_BASE = 10;
+constexpr int MOST_PLIES_COUNTED = 9999;   // a halfmove clock this high says all a higher one would
+
 namespace {
 
 // The position being read, committed to the globals only when it is sound.
@@ -238,9 +241,17 @@ int setup_position(const char *text) {
     } else if (*p == '-') {
         p++;
     }
-    // Only the move counters (which are not read) may follow, after a blank:
-    // anything else means the fields were not what they seemed.
+    // Only the move counters may follow, after a blank: anything else means
+    // the fields were not what they seemed.
     if (*p && !is_blank(*p)) return 0;
+    // The halfmove clock, when there is one: the plies since the last capture
+    // or pawn move, from which the fifty-move rule counts on. A clock that is
+    // no number counts as none; the move number is not read.
+    int plies = 0;
+    for (p = skip_blanks(p); *p >= '0' && *p <= '9'; p++) {
+        plies = plies * DECIMAL_BASE + (*p - '0');
+        if (plies > MOST_PLIES_COUNTED) plies = MOST_PLIES_COUNTED;
+    }
 
     // The side that is not to move may not be in check: its king could be taken.
     {
@@ -296,7 +307,7 @@ int setup_position(const char *text) {
     castle_mask[black_krook_sq] &= ~BLACK_KINGSIDE;
 
     update_material();
-    fifty_count = 0;
+    fifty_count = plies;
     history_count = 0;
     fill_distance_table();
     hash_key = compute_hash_key();

@@ -7,8 +7,8 @@ constexpr const char *START_POSITION = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQK
 
 // Replaces the whole position by the one the text describes, with an empty
 // game record; what the engine knew of the game before is new_game's to forget.
-// Accepts the compact form and the usual blank-separated FEN fields (move
-// counters are ignored). Returns 1 on success; 0 when the text is not a
+// Accepts the compact form and the usual blank-separated FEN fields (of the
+// move counters the halfmove clock is taken, as the fifty-move count). Returns 1 on success; 0 when the text is not a
 // legal-looking position, and then nothing at all has changed.
 int setup_position(const char *text);
 

@@ -69,6 +69,27 @@ TEST(Position, SameKeyFromCompactAndBlankSeparatedText) {
     EXPECT_EQ(hash_key, compact);
 }
 
+// The halfmove clock of a full FEN is the fifty-move count the game goes on
+// from; the compact form has none, and a clock that is no number counts as none.
+TEST(Position, HalfmoveClockIsTheFiftyMoveCount) {
+    const struct {
+        const char *fen;
+        int fifty;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 97 80", 97},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", 0},
+        {"4k3/8/8/8/8/8/8/R3K3 w - -", 0},
+        {"4k3/8/8/8/8/8/8/R3K3w--", 0},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - x 1", 0},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 123456789012 1", 9999},   // held at a bound, never overflowed
+    };
+    for (const auto &c : cases) {
+        setup_or_fail(c.fen);
+        EXPECT_EQ(fifty_count, c.fifty) << c.fen;
+        EXPECT_EQ(history_count, 0) << c.fen;
+    }
+}
+
 TEST(Position, SideToMoveChangesKeyBySideKeys) {
     setup_or_fail("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2RwKQkq-");
     uint64_t white_key = hash_key;
