@@ -4,6 +4,7 @@
 
 #include "board/attack.h"
 #include "board/makemove.h"
+#include "search/draw_rules.h"
 
 int game_over;   // set when a result line is printed; only setup clears it
 
@@ -11,8 +12,6 @@ int game_over;   // set when a result line is printed; only setup clears it
 constexpr int LONE_KNIGHT = KNIGHT_VALUE;
 constexpr int LONE_BISHOP = BISHOP_VALUE;
 constexpr int MATING_MATERIAL = ROOK_VALUE;   // a rook or more can mate; below it at most a minor is left
-constexpr int FIFTY_MOVE_PLIES = 100;
-constexpr int REPETITIONS_BEFORE_THIRD = 2;
 
 namespace {
 
@@ -29,18 +28,6 @@ bool has_legal_move(int count, Move *list) {
         }
     }
     return false;
-}
-
-// The current position's earlier occurrences since the last capture or pawn
-// move, counted only among the records the history really holds (a result or
-// a finished game empties the history while the fifty-move count goes on).
-int earlier_occurrences() {
-    int first = history_count - fifty_count;
-    if (first < 0) first = 0;
-    int seen = 0;
-    for (int i = first; i < history_count; i++)
-        if (game_history[i].hash_key == hash_key) seen++;
-    return seen;
 }
 
 int square_colour_of(int sq) { return (file_of(sq) + row_of(sq)) & 1; }

@@ -6,6 +6,7 @@
 #include "bitbases/scores.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "search/draw_rules.h"
 #include "search/ordering.h"
 #include "search/threads.h"
 #include "search/timecontrol.h"
@@ -70,7 +71,7 @@ static void report_nothing(int, const Move &, int) {}
 const SearchReport XBOARD_REPORT = {report_mode_line, report_thinking_line, report_nothing};
 const SearchReport *search_report = &XBOARD_REPORT;
 
-int legal_variation_length(const Move *moves, int length) {
+int playable_variation_length(const Move *moves, int length) {
     int made = 0;
     while (made < length && made < MAX_PLY - 1 && !is_no_move(moves[made])) {
         Move list[MAX_MOVES];
@@ -80,13 +81,17 @@ int legal_variation_length(const Move *moves, int length) {
             if (same_move(list[i], moves[made])) found = i;
         if (found < 0 || !make_move(list[found])) break;
         made++;
+        // The search scores a repetition as a draw at once and goes no
+        // further, so what a variation holds past a drawn position is left
+        // over from other lines. After a mate or a stalemate no move is legal.
+        if (drawn_by_rule()) break;
     }
     for (int i = 0; i < made; i++) unmake_move();
     return made;
 }
 
 int shown_variation_length(const RootLine &line) {
-    return ply == 0 ? legal_variation_length(line.pv, line.length) : line.length;
+    return ply == 0 ? playable_variation_length(line.pv, line.length) : line.length;
 }
 
 int as_mate_score(int score) {

@@ -38,13 +38,18 @@ void print_thinking_line(int iteration, int score);
 void print_thinking_line(int iteration, int score, const Move *moves, int length);
 
 // How many moves of a variation, from its start, follow one another legally
-// from the current position (the root, between passes), stopping at an absent
-// move. A variation can carry moves of another line past a node the search
-// left before it reset its own (a repetition): they are not the engine's.
-int legal_variation_length(const Move *moves, int length);
+// from the current position (the root, between passes) while the game goes
+// on: up to an absent move, and up to the move that draws by threefold
+// repetition (the game's history counted) or by the fifty-move rule, or that
+// mates or stalemates. A variation can carry moves of another line past a
+// node the search left before it reset its own (a repetition): they are not
+// the engine's, and a GUI or match runner that replays the variation refuses
+// them.
+int playable_variation_length(const Move *moves, int length);
 
-// The moves of a root line a report shows: at the root as far as they are
-// legal one after another, elsewhere (no position to play them from) all.
+// The moves of a root line a report shows: at the root as far as they make a
+// game (playable_variation_length), elsewhere (no position to play them from)
+// all.
 int shown_variation_length(const RootLine &line);
 
 // A mate the search found as it stands, and a win or loss the bitbases know as

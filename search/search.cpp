@@ -5,6 +5,7 @@
 #include "board/movegen.h"
 #include "eval/cache.h"
 #include "eval/evaluate.h"
+#include "search/draw_rules.h"
 #include "search/ordering.h"
 #include "search/quiesce.h"
 #include "search/timecontrol.h"
@@ -58,7 +59,6 @@ constexpr int LMR_DEEP_REDUCTION = 24;
 // plies) and no check is answered by a quiescence search.
 constexpr int FRONTIER_DEPTH = 15;
 
-constexpr int FIFTY_MOVE_PLIES = 100;
 // History counters stop growing here, far above any ordering bonus, so that
 // no addition to them or to a move's score can overflow.
 constexpr int HISTORY_CEILING = 1 << 30;

@@ -229,6 +229,8 @@ Move search_at_strength(int elo) {
         line.length = 1;
         line.pv[0] = chosen.move;
         root_line_count = 1;
+        // the last line shown begins with the move played, as GUIs and match runners expect
+        search_report->line_found(1, line);
     }
     // row 0, where the hint and the expected reply are read, holds the line played
     memcpy(pv[0], line.pv, sizeof line.pv);

@@ -118,6 +118,22 @@ TEST(GameEnd, RepetitionCountsOnlySinceTheLastCaptureOrPawnMove) {
     EXPECT_EQ(judge(), "1/2-1/2 {Draw by repetition}\n");
 }
 
+// The position after a double step comes back without its en-passant
+// square: when no pawn could have taken en passant it is the same position,
+// the third time a draw.
+TEST(GameEnd, PositionAfterADoubleStepThatNoPawnCanTakeComesBack) {
+    ASSERT_EQ(judge_fen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"), "");
+    ASSERT_TRUE(play_coordinates("e2e4"));
+    const char *round[] = {"e8d8", "e1d1", "d8e8", "d1e1"};
+    for (int times = 0; times < 2; times++) {
+        for (const char *m : round) {
+            EXPECT_EQ(judge(), "") << m << " " << times;
+            ASSERT_TRUE(play_coordinates(m));
+        }
+    }
+    EXPECT_EQ(judge(), "1/2-1/2 {Draw by repetition}\n");
+}
+
 // After a result the history is emptied while the fifty-move count keeps its
 // value: the scan must not reach in front of the first record.
 TEST(GameEnd, EmptiedHistoryWithHighFiftyCount) {

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "board/makemove.h"
 #include "board/movegen.h"
 #include "tests/helpers/capture_stdout.h"
 #include "frontend/game.h"
@@ -112,9 +114,76 @@ TEST(RootLines, LegalLengthOfAVariation) {
     };
     for (const Case &c : cases) {
         const uint64_t key = hash_key;
-        EXPECT_EQ(legal_variation_length(c.moves.data(), int(c.moves.size())), c.legal);
+        EXPECT_EQ(playable_variation_length(c.moves.data(), int(c.moves.size())), c.legal);
         EXPECT_EQ(hash_key, key);   // the position is left as it was
         EXPECT_EQ(ply, 0);
+    }
+}
+
+// The moves of a variation in coordinates, each typed as it would be played
+// after the ones before it; a move that cannot be played there and those
+// after it keep their squares as a plain move.
+std::vector<Move> variation_of(const std::string &text) {
+    std::vector<Move> moves;
+    std::istringstream words(text);
+    std::string word;
+    int made = 0;
+    bool playing = true;
+    while (words >> word) {
+        const int from = square_from_text(word.c_str()), to = square_from_text(word.c_str() + 2);
+        const int typed = move_type_from_text(from, to, word.c_str());   // 0 for a plain move
+        Move m = {from, to, playing && typed ? typed : MOVE_NORMAL, 0};
+        playing = playing && is_legal_now(m) && make_move(m);
+        if (playing) made++;
+        moves.push_back(m);
+    }
+    while (made-- > 0) unmake_move();
+    return moves;
+}
+
+// No variation goes on past the end of the game: a third occurrence of a
+// position (the game's own moves counted), the fifty-move rule, mate or
+// stalemate. The move that ends the game is shown; a second occurrence is
+// no end.
+TEST(RootLines, VariationEndsWhereTheGameEnds) {
+    engine_init();
+    const char *const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    const char *const KNIGHTS_OUT_AND_BACK = "g1f3 g8f6 f3g1 f6g8";
+    struct Case {
+        const char *fen;
+        const char *game;   // moves played before the search
+        const char *variation;
+        int shown;
+    } cases[] = {
+        {START, "", "g1f3 g8f6 f3g1 f6g8 e2e4", 5},                          // the start twice: no end
+        {START, "", "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8 e2e4", 8},      // three times
+        {START, KNIGHTS_OUT_AND_BACK, "g1f3 g8f6 f3g1 f6g8 e2e4", 4},        // with the game's two
+        {START, "g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1", "f6g8 e2e4", 1},       // the game's moves and one more
+        {START, KNIGHTS_OUT_AND_BACK, "e2e4 e7e5 g1f3", 3},                  // a pawn move ends the count
+        // 1. e4: no pawn can take on e3, so the position after it comes
+        // back without the en-passant square, a third time after eight
+        // plies; with a pawn on d4 it never comes back, and the first to
+        // come three times is the one after 1... Nf6, at ply nine
+        {START, "e2e4", "g8f6 g1f3 f6g8 f3g1 g8f6 g1f3 f6g8 f3g1 d7d5", 8},
+        {"rnbqkbnr/ppp1pppp/8/8/3p4/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2e4",
+         "g8f6 g1f3 f6g8 f3g1 g8f6 g1f3 f6g8 f3g1 g8f6 g1f3", 9},
+        {"4k3/8/8/8/8/8/4P3/R3K3 w - - 97 80", "", "a1a2 e8d8 a2a1 d8e8", 3},    // the hundredth ply
+        {"4k3/8/8/8/8/8/4P3/R3K3 w - - 97 80", "", "e2e4 e8d8 a1a2", 3},         // a pawn move in time
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 100 80", "", "a1a2 e8d8", 1},               // drawn already: one move
+        {START, "", "f2f3 e7e5 g2g4 d8h4 e1f2 h4f2", 4},                     // mate, and a move of no game
+        {"7k/8/6Q1/8/8/8/8/K7 w - - 0 1", "", "g6f7 h8h7", 1},               // stalemate
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " moves " + c.game + " | " + c.variation);
+        setup_or_fail(c.fen);
+        std::istringstream game(c.game);
+        std::string move;
+        while (game >> move) ASSERT_TRUE(play_coordinates(move)) << move;
+        ply = 0;
+        const std::vector<Move> moves = variation_of(c.variation);
+        const uint64_t key = hash_key;
+        EXPECT_EQ(playable_variation_length(moves.data(), int(moves.size())), c.shown);
+        EXPECT_EQ(hash_key, key);
     }
 }
 

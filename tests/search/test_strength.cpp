@@ -26,6 +26,7 @@ class Strength : public ::testing::Test {
         strength_elo = ELO_MIN;
         skill_level = SKILL_MAX;
         strength_seed = 0;
+        search_report = &XBOARD_REPORT;
     }
 };
 
@@ -137,6 +138,27 @@ TEST_F(Strength, TheWeakestLevelVariesWithTheSeedYetStaysSane) {
         EXPECT_EQ(move_name(think("6k1/5ppp/8/8/8/8/5PPP/R5K1w--")), "a1a8") << seed;
     }
     EXPECT_GT(openings.size(), 1u);
+}
+
+// The first move of the last line a search reports.
+Move last_reported;
+void record_line(int, const RootLine &line) { last_reported = line.pv[0]; }
+void ignore_start(int) {}
+void ignore_root_move(int, const Move &, int) {}
+const SearchReport RECORDING_REPORT = {ignore_start, record_line, ignore_root_move};
+
+// A level may play another move than its best line's: the last line it
+// shows then is the move played, so that the line and the move agree.
+TEST_F(Strength, TheLastLineShownBeginsWithTheMovePlayed) {
+    search_report = &RECORDING_REPORT;
+    limit_strength = 1;
+    strength_elo = ELO_MIN;
+    for (int seed = 1; seed <= 12; seed++) {
+        strength_seed = seed;
+        last_reported = no_move;
+        const Move played = think(POSITIONS[1]);
+        EXPECT_EQ(move_name(last_reported), move_name(played)) << seed;
+    }
 }
 
 TEST_F(Strength, AnAnalysisIsAlwaysAtFullStrength) {
