@@ -1,7 +1,6 @@
 #include "bitbases/egbb.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/base/file.h"
+#include "board/base/units.h"
 #include "board/position.h"
 
 char egbb_path[EGBB_PATH_SIZE] = "./egbb/";
@@ -30,7 +31,6 @@ namespace {
 constexpr char LIBRARY_FILE[] = "egbbso.so";
 constexpr char LOAD_ENTRY[] = "load_egbb_5men";
 constexpr char PROBE_ENTRY[] = "probe_egbb_5men";
-constexpr int BYTES_PER_MEGABYTE = 1048576;
 constexpr int LOAD_OPTION = 1;
 constexpr int LOAD_TYPE = 1;
 constexpr int FLIP_RANKS = 56;   // the library counts squares from a1 = 0 up to h8 = 63
@@ -54,12 +54,13 @@ void report_not_loaded() {
 // describe them and dies (a bus error) on touching a page past the end of a
 // file cut short, so the file is checked before it is handed over: a regular
 // file, an ELF header of this machine's class and byte order, and program
-// headers and loadable segments that all lie within the file.
+// headers and loadable segments that all lie within the file. A FIFO in the
+// library's place is never waited on.
 bool library_file_is_sound(const char *name) {
-    int fd = open(name, O_RDONLY | O_CLOEXEC);
+    int fd = open_regular_fd(name);
     if (fd < 0) return false;
     struct stat st;
-    bool sound = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    bool sound = fstat(fd, &st) == 0;
     const uint64_t size = sound ? uint64_t(st.st_size) : 0;
     ElfW(Ehdr) header;
     sound = sound && pread(fd, &header, sizeof header, 0) == ssize_t(sizeof header) &&

@@ -1,25 +1,16 @@
 #include "board/perft.h"
 
-#include <sys/time.h>
-
+#include <climits>
 #include <cstdio>
+#include <cstring>
 
+#include "board/base/clock.h"
+#include "board/base/number.h"
+#include "board/base/units.h"
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
-
-namespace {
-
-int64_t wall_clock_ms() {
-    timeval tv;
-    gettimeofday(&tv, nullptr);
-    return int64_t(tv.tv_sec) * 1000 + tv.tv_usec / 1000;
-}
-
-constexpr int MS_PER_SECOND = 1000;
-
-}  // namespace
 
 uint64_t perft(int depth) {
     if (depth <= 0) return 1;
@@ -38,9 +29,14 @@ uint64_t perft(int depth) {
 
 void perft_command(const char *line) {
     // Without a readable number there is no depth to count to: the command then
-    // behaves as for a negative depth and prints the header only.
+    // behaves as for a negative depth and prints the header only. So does a
+    // number too large for an int, which must not wrap round into a small one.
     int depth = -1;
-    if (!line || sscanf(line, "%*s %d", &depth) != 1) depth = -1;
+    int64_t asked;
+    if (line) {
+        line += strspn(line, " \t");
+        if (read_leading_integer(line + strcspn(line, " \t"), asked) && asked <= INT_MAX) depth = int(asked);
+    }
 
     snprintf(variant_name, sizeof variant_name, "%s", "normal");
     printf("variante = %s\n", variant_name);
@@ -50,13 +46,13 @@ void perft_command(const char *line) {
     printf("Ply\tSeconds\tNodes\n");
     if (depth < 0) return;
 
-    int64_t t0 = wall_clock_ms();
+    int t0 = read_clock_ms();
     uint64_t count = 1;
     for (int d = 0;; d++) {
-        printf("%d:\t%d\t%llu\n", d, int((wall_clock_ms() - t0) / MS_PER_SECOND), (unsigned long long)count);
+        printf("%d:\t%d\t%llu\n", d, clock_difference(read_clock_ms(), t0) / MS_PER_SECOND, (unsigned long long)count);
         fflush(stdout);
         if (d == depth) break;
-        t0 = wall_clock_ms();
+        t0 = read_clock_ms();
         count = perft(d + 1);
     }
 }

@@ -5,8 +5,7 @@
 #include <ctime>
 #include <string>
 
-#include <sys/stat.h>
-
+#include "board/base/file.h"
 
 int book_loaded;                 // 1 when the book may be consulted
 int book_state;                  // 0 loaded, 1 no tournament book, 2 no random tables, 3 no main book, 4 error
@@ -75,19 +74,11 @@ struct BookFileKind {
 constexpr BookFileKind MAIN_BOOK = {BOOK_STATE_NO_MAINBOOK, BOOK_STATE_ERROR, false};
 constexpr BookFileKind TOUR_BOOK = {BOOK_STATE_NO_TOURBOOK, BOOK_STATE_NO_TOURBOOK, true};
 
-// Opens a book file for reading, but only a regular file: opening a FIFO
-// would wait for a writer forever, and a directory or a device is no book.
-FILE *open_book_file(const char *name) {
-    struct stat info;
-    if (!name || !*name || stat(name, &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
-    return fopen(name, "rb");
-}
-
 // Reads one book file into book and book_size. A main book's trailing odd
 // byte becomes part of the end marker, which is appended after the bytes
 // read; a tournament book's own last two bytes are overwritten by the marker.
 int load_book_file(const char *name, const BookFileKind &kind, unsigned char *&book, long &book_size) {
-    FILE *file = open_book_file(name);
+    FILE *file = open_regular_file(name);
     if (!file) return kind.missing;
     long size = file_size(file);
     if (size <= 0 || size > MAX_BOOK_FILE_BYTES) {
@@ -122,7 +113,7 @@ const char *book_state_text(int state) {
 }
 
 int read_random_table(const char *name, uint32_t *table) {
-    FILE *file = open_book_file(name);
+    FILE *file = open_regular_file(name);
     if (!file) return 0;
     int ok = read_table_from(file, table);
     fclose(file);
@@ -136,8 +127,8 @@ int load_rebel_book_files(const char *random1_name, const char *random2_name, co
     book_loaded = 0;
     book_state = BOOK_STATE_LOADED;
 
-    FILE *first = open_book_file(random1_name);
-    FILE *second = first ? open_book_file(random2_name) : nullptr;
+    FILE *first = open_regular_file(random1_name);
+    FILE *second = first ? open_regular_file(random2_name) : nullptr;
     if (!first || !second) {
         if (first) fclose(first);
         return book_state = BOOK_STATE_NO_RANDOM_TABLES;

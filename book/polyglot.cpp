@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/base/file.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 
@@ -126,15 +127,17 @@ int polyglot_book_from_bytes(const unsigned char *data, size_t size, PolyglotBoo
 
 int read_polyglot_file(const char *name, PolyglotBook &book) {
     free_polyglot_book(book);
-    // Looked at before opening: opening a pipe could wait forever, and a
+    // Only a regular file: opening a pipe could wait forever, and a
     // directory opens but cannot be read.
+    FileKind kind;
+    FILE *file = open_regular_file(name, &kind);
+    if (!file) return kind == FILE_FOLDER || kind == FILE_OTHER ? POLYGLOT_NOT_A_FILE : POLYGLOT_CANNOT_OPEN;
     struct stat info;
-    if (!name || stat(name, &info) != 0) return POLYGLOT_CANNOT_OPEN;
-    if (!S_ISREG(info.st_mode)) return POLYGLOT_NOT_A_FILE;
-    int outcome = check_size((uint64_t)info.st_size);
-    if (outcome != POLYGLOT_LOADED) return outcome;
-    FILE *file = fopen(name, "rb");
-    if (!file) return POLYGLOT_CANNOT_OPEN;
+    int outcome = fstat(fileno(file), &info) == 0 ? check_size((uint64_t)info.st_size) : POLYGLOT_CANNOT_OPEN;
+    if (outcome != POLYGLOT_LOADED) {
+        fclose(file);
+        return outcome;
+    }
     outcome = allocate_entries((size_t)info.st_size, book);
     if (outcome == POLYGLOT_LOADED) {
         // Never more than measured, so a file that grows meanwhile cannot

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "board/base/units.h"
+
 struct EvalCacheEntry {
     uint64_t key;     // full hash_key of the position
     int32_t score;    // what evaluate returned, side-to-move relative, tempo included
@@ -70,8 +72,7 @@ constexpr int MAX_TABLE_MB = 4095;     // entry counts are computed in 32 bits
 
 // Entries of a table of that many megabytes (1 .. MAX_TABLE_MB).
 inline uint32_t table_entries(int megabytes, size_t entry_size) {
-    constexpr uint32_t BYTES_PER_MEGABYTE = 1048576u;
-    return uint32_t(megabytes) * BYTES_PER_MEGABYTE / uint32_t(entry_size);
+    return uint32_t(megabytes) * uint32_t(BYTES_PER_MEGABYTE) / uint32_t(entry_size);
 }
 
 // A table of bytes bytes, all zero, for the tables probed at every node:

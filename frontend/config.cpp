@@ -1,16 +1,16 @@
 #include "frontend/config.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "bitbases/egbb.h"
+#include "board/base/file.h"
+#include "board/base/number.h"
 #include "book/book.h"
 #include "book/load.h"
 #include "book/polyglot.h"
@@ -26,17 +26,6 @@ char data_folder[SETTING_WORD_SIZE];   // empty: the working directory
 
 constexpr int CONFIG_LINE_SIZE = 256;
 constexpr int MAX_EGBB_CACHE_MB = 2047;   // the library takes the size in bytes as a 32-bit int
-
-// A decimal integer filling the whole word, within [low, high].
-static bool parse_int(const char *word, int low, int high, int &value) {
-    if (!word || !*word) return false;
-    errno = 0;
-    char *stop = nullptr;
-    long v = strtol(word, &stop, 10);
-    if (errno != 0 || *stop != '\0' || v < low || v > high) return false;
-    value = int(v);
-    return true;
-}
 
 // The value of a "key value" line: the word after the key, which must start
 // the line. Empty when there is none.
@@ -102,7 +91,7 @@ static void apply_config_line(const char *line) {
             printf(s.echo, s.word);
         } else {
             int v;
-            if (!parse_int(value, s.low, s.high, v)) {
+            if (!read_int_in(value, s.low, s.high, v)) {
                 printf("Invalid %s value %s in kestrun.ini (expected %s), keeping %d.\n", s.key, value, s.unit,
                        *s.number);
                 return;
@@ -115,24 +104,6 @@ static void apply_config_line(const char *line) {
 }
 
 static void read_config_lines(const char *name);
-
-// Only a regular file is read: a directory reads as nothing at all, and a FIFO
-// would hold the start-up until some writer came along. The descriptor is
-// opened without blocking for that reason, then made blocking again.
-static FILE *open_config_file(const char *name) {
-    int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return nullptr;
-    }
-    int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    FILE *file = fdopen(fd, "r");
-    if (!file) close(fd);
-    return file;
-}
 
 // The next line of the file without its line end; false at the end of the
 // file. The line's text stops at a NUL byte, and of an overlong line only the
@@ -162,16 +133,6 @@ namespace {
 // The settings that name files or folders, read from the data folder when
 // they are relative.
 char *const PATH_SETTINGS[] = {mainbook_name, tourbook_name, polyglot_book_name, egbb_path};
-
-bool is_folder(const char *name) {
-    struct stat st;
-    return stat(name, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool is_regular_file(const char *name) {
-    struct stat st;
-    return stat(name, &st) == 0 && S_ISREG(st.st_mode);
-}
 
 // Whether a folder is the working directory itself.
 bool is_working_directory(const char *folder) {
@@ -263,19 +224,19 @@ void choose_data_folder(int argc, char **argv) {
     for (int i = 1; i + 1 < argc; i++)
         if (strcmp(argv[i], "datadir") == 0) named = argv[++i];
     if (named) {
-        if (is_folder(named)) {
+        if (file_kind(named) == FILE_FOLDER) {
             use_data_folder(named);
             return;
         }
         printf("Data folder %s is no folder; looking for kestrun.ini as without it.\n", named);
     }
-    if (is_regular_file("kestrun.ini")) return;
+    if (file_kind("kestrun.ini") == FILE_REGULAR) return;
     char beside[2][PATH_MAX];
     int count = folders_beside_program(beside);
     for (int i = 0; i < count; i++) {
         char ini[PATH_MAX + 16];
         const int n = snprintf(ini, sizeof ini, "%skestrun.ini", beside[i]);
-        if (n < 0 || size_t(n) >= sizeof ini || !is_regular_file(ini)) continue;
+        if (n < 0 || size_t(n) >= sizeof ini || file_kind(ini) != FILE_REGULAR) continue;
         use_data_folder(beside[i]);
         return;
     }
@@ -290,12 +251,12 @@ void read_config_file(const char *name) {
     for (char *setting : PATH_SETTINGS) anchor(setting, data_folder);
     // a bitbase folder given relative to another folder is shown as itself
     char resolved[SETTING_WORD_SIZE];
-    if (data_folder[0] && is_folder(egbb_path) && folder_name(egbb_path, resolved, sizeof resolved))
+    if (data_folder[0] && file_kind(egbb_path) == FILE_FOLDER && folder_name(egbb_path, resolved, sizeof resolved))
         memcpy(egbb_path, resolved, sizeof resolved);
 }
 
 static void read_config_lines(const char *name) {
-    FILE *file = open_config_file(name);
+    FILE *file = open_regular_file(name);
     if (!file) {
         printf("Ini file kestrun.ini no found.\n");
         printf("Ownbook: %s\n", ownbook);
@@ -330,7 +291,7 @@ void read_arguments(int argc, char **argv) {
         if (i + 1 >= argc) break;   // a keyword without its value is ignored
         if (strcmp(argv[i], "hash") == 0) {
             int v;
-            if (parse_int(argv[i + 1], 1, MAX_TABLE_MB, v)) hash_mb = v;
+            if (read_int_in(argv[i + 1], 1, MAX_TABLE_MB, v)) hash_mb = v;
             else printf("Invalid hash argument %s (expected 1 to 4095 Mb), keeping %d.\n", argv[i + 1], hash_mb);
             i++;
         } else if (strcmp(argv[i], "ownbook") == 0) {

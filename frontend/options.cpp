@@ -1,16 +1,18 @@
 #include "frontend/options.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "bitbases/egbb.h"
+#include "board/base/file.h"
+#include "board/base/number.h"
+#include "board/base/units.h"
 #include "book/book.h"
 #include "book/polyglot.h"
 #include "eval/cache.h"
@@ -33,19 +35,6 @@ int chess960_changes;
 namespace {
 
 constexpr int ECHO_LIMIT = 64;   // characters of a GUI's word repeated in a message
-constexpr long BYTES_PER_MEGABYTE = 1048576;
-
-// A decimal integer filling the whole word; values past the range of long
-// read as its ends, so that they fail the range test rather than wrap.
-bool read_integer(const char *word, long long &out) {
-    errno = 0;
-    char *end = nullptr;
-    long long v = strtoll(word, &end, 10);
-    if (!*word || end == word || *end) return false;
-    if (errno == ERANGE) v = v < 0 ? LLONG_MIN : LLONG_MAX;
-    out = v;
-    return true;
-}
 
 void set_reason(char *reason, const char *format, ...) __attribute__((format(printf, 2, 3)));
 void set_reason(char *reason, const char *format, ...) {
@@ -53,18 +42,6 @@ void set_reason(char *reason, const char *format, ...) {
     va_start(args, format);
     vsnprintf(reason, OPTION_REASON_SIZE, format, args);
     va_end(args);
-}
-
-// What kind of file system object a name is: a regular file, a folder, or
-// something else (a FIFO, a device, a socket); nothing when it does not exist.
-enum NameKind { NAME_MISSING, NAME_FILE, NAME_FOLDER, NAME_OTHER };
-
-NameKind kind_of(const char *name) {
-    struct stat st;
-    if (stat(name, &st) != 0) return NAME_MISSING;
-    if (S_ISREG(st.st_mode)) return NAME_FILE;
-    if (S_ISDIR(st.st_mode)) return NAME_FOLDER;
-    return NAME_OTHER;
 }
 
 // ---- the settings' setters ----
@@ -115,8 +92,8 @@ bool set_book_file(int, const char *name, char *reason) {
         set_reason(reason, "name too long; keeping %s", polyglot_book_name);
         return false;
     }
-    NameKind kind = name[0] ? kind_of(name) : NAME_FILE;
-    if (kind == NAME_FOLDER || kind == NAME_OTHER) {
+    FileKind kind = name[0] ? file_kind(name) : FILE_REGULAR;
+    if (kind == FILE_FOLDER || kind == FILE_OTHER) {
         set_reason(reason, "%s; keeping %s", polyglot_outcome_text(POLYGLOT_NOT_A_FILE),
                    polyglot_book_name[0] ? polyglot_book_name : "none");
         return false;
@@ -213,8 +190,8 @@ bool apply_option(const EngineOption &o, const char *value, unsigned protocol, c
     reason[0] = '\0';
     switch (o.type) {
     case OPTION_SPIN: {
-        long long v;
-        if (!read_integer(value, v) || v < o.min || v > o.max) {
+        int64_t v;
+        if (!read_integer_in(value + strspn(value, " \t"), o.min, o.max, v)) {
             set_reason(reason, "expected %d to %d%s%s; keeping %d", o.min, o.max, o.unit ? " " : "",
                        o.unit ? o.unit : "", o.current());
             return false;
@@ -351,16 +328,16 @@ bool set_tables_folder(const char *folder, char *reason) {
         set_reason(reason, "name too long; keeping %s", in_use);
         return false;
     }
-    NameKind kind = kind_of(folder);
-    if (kind != NAME_FOLDER) {
-        set_reason(reason, "%s; keeping %s", kind == NAME_MISSING ? "no such folder" : "not a folder", in_use);
+    FileKind kind = file_kind(folder);
+    if (kind != FILE_FOLDER) {
+        set_reason(reason, "%s; keeping %s", kind == FILE_MISSING ? "no such folder" : "not a folder", in_use);
         return false;
     }
     snprintf(name, sizeof name, "%s%s", folder, slash ? "" : "/");
 
     char library[SETTING_WORD_SIZE + 16];
     snprintf(library, sizeof library, "%segbbso.so", name);
-    if (kind_of(library) == NAME_FILE) {
+    if (file_kind(library) == FILE_REGULAR) {
         // the folder has a library of its own: it becomes the bitbase folder
         char old_path[SETTING_WORD_SIZE], old_tables[SETTING_WORD_SIZE];
         snprintf(old_path, sizeof old_path, "%s", egbb_path);

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdarg>
 #include <cinttypes>
 #include <climits>
@@ -13,6 +12,9 @@
 
 #include "bitbases/egbb.h"
 #include "bitbases/scores.h"
+#include "board/base/clock.h"
+#include "board/base/number.h"
+#include "board/base/units.h"
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
@@ -44,7 +46,6 @@ constexpr int MOVE_TEXT_SIZE = 8;
 
 constexpr int MAX_CLOCK_MS = INT_MAX;
 constexpr int64_t MAX_NODES = INT64_MAX / 2;
-constexpr int MS_PER_SECOND = 1000;
 
 // settings the GUI changes with setoption (the others are in frontend/options.h)
 
@@ -265,11 +266,8 @@ void join_words(char **words, int from, int to, char *out, size_t size) {
 
 // A decimal integer, the whole word; clamped into lo..hi.
 bool read_number(const char *word, int64_t lo, int64_t hi, int64_t &out) {
-    errno = 0;
-    char *end = nullptr;
-    long long v = strtoll(word, &end, 10);
-    if (end == word || *end) return false;
-    if (errno == ERANGE) v = v < 0 ? LLONG_MIN : LLONG_MAX;
+    int64_t v;
+    if (!read_integer(word, v)) return false;
     out = v < lo ? lo : v > hi ? hi : v;
     return true;
 }

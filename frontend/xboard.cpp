@@ -6,6 +6,8 @@
 
 #include "bitbases/egbb.h"
 #include "board/attack.h"
+#include "board/base/number.h"
+#include "board/base/units.h"
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
@@ -27,7 +29,6 @@ int ponder_pending;    // set by each engine move, cleared after one ponder sear
 Move hint_move;        // for the hint command; cleared whenever the position changes
 char ics_host[256];    // what the ics command named
 
-constexpr int MS_PER_SECOND = 1000;
 constexpr int MS_PER_CENTISECOND = 10;
 constexpr int MAX_CLOCK_SECONDS = UNLIMITED_TIME_MS / MS_PER_SECOND;
 constexpr int MAX_CLOCK_CENTISECONDS = INT_MAX / MS_PER_CENTISECOND;
@@ -66,7 +67,22 @@ int deferred_first, deferred_count;
 bool move_abandoned;   // a command that ends the game or takes the engine off it came while it thought
 
 
-int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+// The rest of a command's line after its word.
+const char *after_word(const char *line) {
+    line += strspn(line, " \t");
+    return line + strcspn(line, " \t");
+}
+
+// The number that follows the command word, brought into [low, high]; a
+// number past what an int holds counts as the nearer end, never as its low
+// bits. Anything after the digits is passed over ("st 2.5" is 2 seconds).
+// False, value unchanged, when no number follows.
+bool number_after_word(const char *line, int low, int high, int &value) {
+    int64_t v;
+    if (!read_leading_integer(after_word(line), v)) return false;
+    value = clamp_to_int(v, low, high);
+    return true;
+}
 
 void print_square(int sq) { printf("%c%d", 'a' + file_of(sq), 8 - row_of(sq)); }
 
@@ -334,11 +350,11 @@ Outcome on_option(const char *line) {
 
 // memory N: every table together within N megabytes.
 Outcome on_memory(const char *line) {
-    int megabytes;
+    int64_t megabytes;
+    const char *end = read_leading_integer(after_word(line), megabytes);
     char reason[OPTION_REASON_SIZE];
-    char rest;
-    if (sscanf(line, "memory %d %c", &megabytes, &rest) != 1) refuse("expected memory N, N in megabytes", line);
-    else if (!set_memory(megabytes, reason)) refuse(reason, line);
+    if (!end || end[strspn(end, " \t")]) refuse("expected memory N, N in megabytes", line);
+    else if (!set_memory(clamp_to_int(megabytes, INT_MIN, INT_MAX), reason)) refuse(reason, line);
     return STAY;
 }
 
@@ -436,24 +452,24 @@ Outcome on_black(const char *) {
 // fractional increments ("0.1") count as 0, so the engine then plans as for a
 // game on one clock and never leans on an increment smaller than a second.
 Outcome on_level(const char *line) {
-    int moves, increment;
-    char base[INPUT_LINE_SIZE];
-    int fields = sscanf(line, "level %d %255s %d", &moves, base, &increment);
-    if (fields < 1) return STAY;
-    moves = clamp(moves, 0, GAME_HISTORY_SIZE);
+    int moves;
+    if (!number_after_word(line, 0, GAME_HISTORY_SIZE, moves)) return STAY;
     level_clock.moves_per_control = moves;
     level_clock.level_moves = moves;
-    if (fields == 3)
-        level_clock.increment_ms = clamp(increment, -MAX_CLOCK_SECONDS, MAX_CLOCK_SECONDS) * MS_PER_SECOND;
+    // the base time ("5" or "2:30") is not planned with; the increment follows it
+    const char *base = after_word(after_word(line));
+    int increment;
+    if (number_after_word(base, -MAX_CLOCK_SECONDS, MAX_CLOCK_SECONDS, increment))
+        level_clock.increment_ms = increment * MS_PER_SECOND;
     return STAY;
 }
 
 // st N: at most N seconds a move; a steady score ends the search at half of it.
 Outcome on_st(const char *line) {
     int seconds;
-    if (sscanf(line, "st %d", &seconds) != 1) return STAY;
+    if (!number_after_word(line, 0, MAX_CLOCK_SECONDS, seconds)) return STAY;
     clock_limits = SearchLimits();
-    clock_limits.time_per_move_ms = clamp(seconds, 0, MAX_CLOCK_SECONDS) * MS_PER_SECOND;
+    clock_limits.time_per_move_ms = seconds * MS_PER_SECOND;
     clock_reported = false;
     return STAY;
 }
@@ -461,9 +477,9 @@ Outcome on_st(const char *line) {
 // sd N: N iterations, with no clock.
 Outcome on_sd(const char *line) {
     int depth;
-    if (sscanf(line, "sd %d", &depth) != 1) return STAY;
+    if (!number_after_word(line, 0, MAX_ITERATION, depth)) return STAY;
     clock_limits = SearchLimits();
-    clock_limits.depth = clamp(depth, 0, MAX_ITERATION);
+    clock_limits.depth = depth;
     clock_reported = false;
     return STAY;
 }
@@ -471,10 +487,10 @@ Outcome on_sd(const char *line) {
 // time N: the engine's clock in centiseconds, planned by the level in force.
 Outcome on_time(const char *line) {
     int centiseconds;
-    if (sscanf(line, "time %d", &centiseconds) != 1) return STAY;
+    if (!number_after_word(line, 0, MAX_CLOCK_CENTISECONDS, centiseconds)) return STAY;
     clock_limits = SearchLimits();
     plan_level(level_clock, clock_limits);
-    engine_clock_ms = clamp(centiseconds, 0, MAX_CLOCK_CENTISECONDS) * MS_PER_CENTISECOND;
+    engine_clock_ms = centiseconds * MS_PER_CENTISECOND;
     clock_reported = true;
     return STAY;
 }
@@ -482,14 +498,14 @@ Outcome on_time(const char *line) {
 // nps N: N nodes count as a second of the engine's clock, until the next new.
 Outcome on_nps(const char *line) {
     int rate;
-    if (sscanf(line, "nps %d", &rate) == 1) nodes_per_second = rate > 0 ? rate : 0;
+    if (number_after_word(line, 0, INT_MAX, rate)) nodes_per_second = rate;
     return STAY;
 }
 
 Outcome on_otim(const char *line) {
     int centiseconds;
-    if (sscanf(line, "otim %d", &centiseconds) == 1)
-        opponent_clock_ms = clamp(centiseconds, 0, MAX_CLOCK_CENTISECONDS) * MS_PER_CENTISECOND;
+    if (number_after_word(line, 0, MAX_CLOCK_CENTISECONDS, centiseconds))
+        opponent_clock_ms = centiseconds * MS_PER_CENTISECOND;
     return STAY;
 }
 
@@ -586,9 +602,16 @@ Outcome on_remove(const char *) {
 
 // cores N: the threads the search may use (xboard sends it because of smp=1).
 Outcome on_cores(const char *line) {
-    int n;
+    int64_t n;
+    if (!read_leading_integer(after_word(line), n)) return STAY;
     char reason[OPTION_REASON_SIZE];
-    if (sscanf(line, "cores %d", &n) == 1 && !change_threads(n, reason)) refuse(reason, line);
+    if (n < INT_MIN || n > INT_MAX) {
+        // no count of cores: one that wrapped round would start a few threads
+        snprintf(reason, sizeof reason, "expected 1 to %d threads; keeping %d", MAX_THREADS, search_thread_count());
+        refuse(reason, line);
+    } else if (!change_threads(int(n), reason)) {
+        refuse(reason, line);
+    }
     return STAY;
 }
 

@@ -6,7 +6,7 @@
 A unit is a source file together with the header of the same name
 (frontend/uci.cpp and frontend/uci.h are one unit). The folders are layered,
 
-    board  <  bitbases, book, eval  <  search  <  frontend  <  tools
+    board/base  <  board  <  bitbases, book, eval  <  search  <  frontend  <  tools
 
 and a folder may include only from its own layer's lower neighbours, never
 from a higher layer nor sideways. Inside a folder no two units may include
@@ -27,13 +27,18 @@ import os
 import re
 import sys
 
-LAYER = {"board": 0, "bitbases": 1, "book": 1, "eval": 1,
-         "search": 2, "frontend": 3, "tools": 4}
+LAYER = {"board/base": 0, "board": 1, "bitbases": 2, "book": 2, "eval": 2,
+         "search": 3, "frontend": 4, "tools": 5}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
 def unit_of(path):
     return os.path.splitext(path)[0]
+
+
+def folder_of(path):
+    """The layered folder a file lies in (board/base/clock.h is in board/base)."""
+    return os.path.dirname(path)
 
 
 def read_includes(top):
@@ -50,7 +55,7 @@ def read_includes(top):
             with open(os.path.join(top, path), encoding="utf-8") as f:
                 for text in f:
                     m = INCLUDE.match(text)
-                    if m and m.group(1).split("/")[0] in LAYER:
+                    if m and folder_of(m.group(1)) in LAYER:
                         lines.append((path, m.group(1)))
     return lines
 
@@ -107,7 +112,7 @@ def main():
 
     between = []
     for src, dst in lines:
-        a, b = src.split("/")[0], dst.split("/")[0]
+        a, b = folder_of(src), folder_of(dst)
         if a != b and LAYER[b] >= LAYER[a]:
             between.append((src, dst))
     for src, dst in between:
@@ -118,7 +123,7 @@ def main():
     for folder in sorted(LAYER):
         edges, nodes = {}, set()
         for src, dst in lines:
-            if src.split("/")[0] == folder == dst.split("/")[0]:
+            if folder_of(src) == folder == folder_of(dst):
                 a, b = unit_of(src), unit_of(dst)
                 nodes.update((a, b))
                 if a != b:
@@ -126,7 +131,7 @@ def main():
         for group in loops(nodes, edges):
             loop_count += 1
             upward = back_up(group, edges)
-            print("loop in %s/: %s" % (folder, ", ".join(u.split("/")[1] for u in group)))
+            print("loop in %s/: %s" % (folder, ", ".join(os.path.basename(u) for u in group)))
             for src, dst in lines:
                 if (unit_of(src), unit_of(dst)) in upward:
                     in_loops += 1

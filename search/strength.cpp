@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "board/base/clock.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "search/ordering.h"

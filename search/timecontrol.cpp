@@ -1,9 +1,8 @@
 #include "search/timecontrol.h"
 
-#include <sys/time.h>
-
 #include <climits>
 
+#include "board/base/clock.h"
 #include "board/position.h"
 #include "search/threads.h"
 #include "search/tt.h"
@@ -57,16 +56,6 @@ static int clamp_to_int(int64_t v) {
     if (v < INT_MIN) return INT_MIN;
     return int(v);
 }
-
-int read_clock_ms() {
-    timeval now;
-    gettimeofday(&now, nullptr);
-    // 32 bits that wrap about every 49 days; unsigned so the wrap is defined.
-    uint32_t ms = uint32_t(now.tv_sec) * 1000u + uint32_t(now.tv_usec / 1000);
-    return int(ms);
-}
-
-int clock_difference(int later, int earlier) { return int(uint32_t(later) - uint32_t(earlier)); }
 
 int elapsed_ms() {
     if (node_rate > 0) return clamp_to_int(total_node_count() * 1000 / node_rate);

@@ -68,10 +68,6 @@ struct LevelClock {
 // control begins.
 void plan_level(LevelClock &level, SearchLimits &limits);
 
-// The wall clock in milliseconds, 32 bits that may wrap: use differences only.
-int read_clock_ms();
-int clock_difference(int later, int earlier);   // later - earlier across a wrap
-
 // Time the running search has used: the wall clock since start_ms, or its
 // nodes at node_rate.
 int elapsed_ms();

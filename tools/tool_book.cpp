@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "board/base/number.h"
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "board/position.h"
@@ -63,12 +64,6 @@ bool take_flag(int &argc, char **argv, const char *name) {
     return false;
 }
 
-bool parse_number(const char *text, long low, long high, long &value) {
-    char *end = nullptr;
-    value = strtol(text, &end, 10);
-    return end != text && *end == '\0' && value >= low && value <= high;
-}
-
 std::string key_text(const BookKey &k) {
     char s[32];
     snprintf(s, sizeof s, "%08X %08X", k.key1, k.key2);
@@ -80,9 +75,9 @@ std::string square_text(int index) {
 }
 
 int book_tables(int argc, char **argv) {
-    long seed = DEFAULT_TABLE_SEED;
+    int64_t seed = DEFAULT_TABLE_SEED;
     const char *seed_text = take_option(argc, argv, "--seed", nullptr);
-    if (seed_text && !parse_number(seed_text, 0, 4294967295L, seed)) {
+    if (seed_text && !read_integer_in(seed_text, 0, 4294967295L, seed)) {
         fprintf(stderr, "book tables: the seed is a number from 0 to 4294967295\n");
         return 2;
     }
@@ -150,23 +145,23 @@ int book_make(int argc, char **argv) {
     const char *min_text = take_option(argc, argv, "--min-games", nullptr);
     const char *share_text = take_option(argc, argv, "--min-share", nullptr);
     BookMakeOptions options = {DEFAULT_BOOK_PLIES, 1, take_flag(argc, argv, "--winners"), 0};
-    long value = 0;
+    int64_t value = 0;
     if (plies_text) {
-        if (!parse_number(plies_text, 1, MAX_BOOK_LINE, value)) {
+        if (!read_integer_in(plies_text, 1, MAX_BOOK_LINE, value)) {
             fprintf(stderr, "book make: --plies takes 1 to %d\n", MAX_BOOK_LINE);
             return 2;
         }
         options.plies = (int)value;
     }
     if (min_text) {
-        if (!parse_number(min_text, 1, 1000000000L, value)) {
+        if (!read_integer_in(min_text, 1, 1000000000L, value)) {
             fprintf(stderr, "book make: --min-games takes a positive number\n");
             return 2;
         }
         options.min_games = (int)value;
     }
     if (share_text) {
-        if (!parse_number(share_text, 0, 100, value)) {
+        if (!read_integer_in(share_text, 0, 100, value)) {
             fprintf(stderr, "book make: --min-share takes a percentage, 0 to 100\n");
             return 2;
         }
@@ -288,26 +283,26 @@ int book_convert(int argc, char **argv) {
     const char *out = take_option(argc, argv, "--out", nullptr);
     const char *plies_text = take_option(argc, argv, "--plies", nullptr);
     const char *weight_text = take_option(argc, argv, "--min-weight", nullptr);
-    long plies = DEFAULT_CONVERT_PLIES, min_weight = 1;
-    if (plies_text && !parse_number(plies_text, 1, MAX_BOOK_LINE, plies)) {
+    int plies = DEFAULT_CONVERT_PLIES, min_weight = 1;
+    if (plies_text && !read_int_in(plies_text, 1, MAX_BOOK_LINE, plies)) {
         fprintf(stderr, "book convert: --plies takes 1 to %d\n", MAX_BOOK_LINE);
         return 2;
     }
-    if (weight_text && !parse_number(weight_text, 1, 65535, min_weight)) {
+    if (weight_text && !read_int_in(weight_text, 1, 65535, min_weight)) {
         fprintf(stderr, "book convert: --min-weight takes 1 to 65535\n");
         return 2;
     }
     if (!out || argc != 1) return book_usage();
     PolyglotBook book = {};
     if (!read_polyglot_or_say(argv[0], book)) return 1;
-    ConversionCount n = polyglot_to_rebel_tree(book, (int)plies, (int)min_weight);
+    ConversionCount n = polyglot_to_rebel_tree(book, plies, min_weight);
     free_polyglot_book(book);
-    BookMakeOptions options = {(int)plies, 1, false, 0};
+    BookMakeOptions options = {plies, 1, false, 0};
     if (!write_book_file(out, options)) {
         fprintf(stderr, "book convert: cannot write %s\n", out);
         return 1;
     }
-    printf("%s: %ld plies, %d positions, %d moves (%d promotions left out), %d lines\n", out, plies, n.positions,
+    printf("%s: %d plies, %d positions, %d moves (%d promotions left out), %d lines\n", out, plies, n.positions,
            n.moves, n.promotions, book_tree_lines());
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "board/base/number.h"
 #include "board/fen.h"
 #include "board/position.h"
 #include "eval/evaluate.h"
@@ -18,6 +19,7 @@
 namespace {
 
 constexpr int DEFAULT_BENCH_REPEAT = 20000;
+constexpr int MAX_BENCH_REPEAT = 100000000;
 
 const char *phase_name(int phase) {
     return phase == OPENING_PHASE ? "opening" : phase == TRANSITION_PHASE ? "transition" : "endgame";
@@ -58,11 +60,9 @@ int eval_bench(int argc, char **argv) {
         fprintf(stderr, "usage: kestrun-tool eval --bench FILE [REPEAT]\n");
         return 2;
     }
-    long repeat = DEFAULT_BENCH_REPEAT;
+    int64_t repeat = DEFAULT_BENCH_REPEAT;
     if (argc >= 2) {
-        char *end = nullptr;
-        repeat = strtol(argv[1], &end, 10);
-        if (!end || *end || repeat < 1 || repeat > 100000000) {
+        if (!read_integer_in(argv[1], 1, MAX_BENCH_REPEAT, repeat)) {
             fprintf(stderr, "eval --bench: REPEAT must be a number from 1 to 100000000\n");
             return 2;
         }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/base/number.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/perft.h"
@@ -16,21 +17,11 @@ namespace {
 constexpr int EXIT_USAGE = 2;
 constexpr int MAX_TOOL_DEPTH = MAX_PLY - 1;   // deeper than any tree that could ever be counted
 
-// A depth is a plain decimal number 0..MAX_TOOL_DEPTH.
-bool read_depth(const char *text, int &depth) {
-    if (!text || !*text) return false;
-    char *end = nullptr;
-    long value = strtol(text, &end, 10);
-    if (*end != '\0' || value < 0 || value > MAX_TOOL_DEPTH) return false;
-    depth = int(value);
-    return true;
-}
-
 // Sets up the position after the depth argument; empty killer and history
 // tables so that the scores are the generator's own.
 bool setup_with_depth(const char *command, int &argc, char **argv, int &depth) {
     if (!tool_setup_position(argc, argv, 1)) return false;
-    if (argc < 1 || !read_depth(argv[0], depth)) {
+    if (argc < 1 || !read_int_in(argv[0], 0, MAX_TOOL_DEPTH, depth)) {
         fprintf(stderr, "kestrun-tool %s: DEPTH must be a number from 0 to %d\n", command, MAX_TOOL_DEPTH);
         return false;
     }

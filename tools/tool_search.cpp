@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/base/clock.h"
+#include "board/base/number.h"
 #include "board/fen.h"
 #include "board/position.h"
 #include "eval/cache.h"
@@ -31,15 +33,6 @@ static void fixed_depth_search(int depth, int time_ms) {
     fflush(stdout);
 }
 
-// A whole decimal word within [low, high].
-static bool read_number_in(const char *text, long low, long high, int &out) {
-    char *end = nullptr;
-    long value = strtol(text, &end, 10);
-    if (end == text || *end != '\0' || value < low || value > high) return false;
-    out = int(value);
-    return true;
-}
-
 // Takes --threads N and --time MS out of the arguments; false on a bad value.
 static bool take_search_options(int &argc, char **argv, int &threads, int &time_ms) {
     int kept = 0;
@@ -50,8 +43,8 @@ static bool take_search_options(int &argc, char **argv, int &threads, int &time_
             continue;
         }
         if (i + 1 >= argc) return false;
-        const bool ok = thread_option ? read_number_in(argv[i + 1], 1, MAX_THREADS, threads)
-                                      : read_number_in(argv[i + 1], 1, UNLIMITED_TIME_MS, time_ms);
+        const bool ok = thread_option ? read_int_in(argv[i + 1], 1, MAX_THREADS, threads)
+                                      : read_int_in(argv[i + 1], 1, UNLIMITED_TIME_MS, time_ms);
         if (!ok) return false;
         i++;
     }
@@ -68,7 +61,7 @@ static bool take_search_options(int &argc, char **argv, int &threads, int &time_
 int tool_search(int argc, char **argv) {
     tool_take_position_options(argc, argv);
     int depth = 0, threads = 1, time_ms = NO_LIMIT;
-    if (!take_search_options(argc, argv, threads, time_ms) || argc < 2 || !read_number_in(argv[0], 0, MAX_ITERATION, depth)) {
+    if (!take_search_options(argc, argv, threads, time_ms) || argc < 2 || !read_int_in(argv[0], 0, MAX_ITERATION, depth)) {
         fprintf(stderr,
                 "usage: kestrun-tool search [--threads N] [--time MS] DEPTH FEN|test (DEPTH from 0 to %d, N from 1 "
                 "to %d)\n",

@@ -2,6 +2,7 @@
 // that records what it is given.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -102,6 +103,11 @@ TEST(BitbaseLoader, DamagedLibraryFileIsRefusedBeforeLoading) {
     }
     std::string dir = make_temp_dir() + "/";
     ASSERT_EQ(system(("mkdir '" + dir + "egbbso.so'").c_str()), 0);
+    EXPECT_EQ(capture_stdout([&] { load_from(dir); }), "EgbbProbe not Loaded!\n");
+    unload_bitbases();
+    // a FIFO in the library's place is never waited on (the start-up would hang)
+    dir = make_temp_dir() + "/";
+    ASSERT_EQ(mkfifo((dir + "egbbso.so").c_str(), 0600), 0);
     EXPECT_EQ(capture_stdout([&] { load_from(dir); }), "EgbbProbe not Loaded!\n");
     unload_bitbases();
 }

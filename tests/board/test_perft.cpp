@@ -336,6 +336,8 @@ TEST(PerftConsole, DepthZeroNegativeAndUnreadable) {
     EXPECT_EQ(perft_lines(console("perft -2\nquit\n")), header_only);
     EXPECT_EQ(perft_lines(console("perft\nquit\n")), header_only);
     EXPECT_EQ(perft_lines(console("perft five\nquit\n")), header_only);
+    // a depth past 32 bits is no depth at all, not its low bits (2 here)
+    EXPECT_EQ(perft_lines(console("perft 4294967298\nquit\n")), header_only);
 }
 
 TEST(PerftConsole, LeavesTheStartPositionInOrdinaryChess) {

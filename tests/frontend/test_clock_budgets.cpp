@@ -76,6 +76,45 @@ TEST(ClockBudgets, XboardCommands) {
     EXPECT_EQ(xboard_move_limits().node_rate, 0) << "nps lasts until new";
 }
 
+SearchLimits after_xboard_lines(const char *commands) {
+    std::stringstream lines(commands);
+    std::string line;
+    while (std::getline(lines, line, '|')) xboard_run_line(line.c_str());
+    return xboard_move_limits();
+}
+
+// A number past 32 bits is as long a clock, as deep a search or as many moves
+// as the engine counts, never the small number its low bits make.
+TEST(ClockBudgets, XboardNumbersPast32BitsCountAsTheLargest) {
+    engine_init();
+    move_overhead_ms = 10;
+    const char *const pairs[][2] = {
+        // the low 32 bits: 40 moves, 1 s, depth 1, 1 s, 12 s, 1 node a second
+        {"new|level 4294967336 5 0|time 30000", "new|level 2048 5 0|time 30000"},
+        {"new|st 4294967297", "new|st 33554"},
+        {"new|sd 4294967297", "new|sd 64"},
+        {"new|sd -4294967295", "new|sd 0"},
+        {"new|level 0 5 0|time 4294967396", "new|level 0 5 0|time 214748364"},
+        {"new|level 0 5 0|time 3000|otim 4294967396", "new|level 0 5 0|time 3000|otim 214748364"},
+        {"new|level 0 1 4294967308|time 3000", "new|level 0 1 33554|time 3000"},
+        {"new|nps 4294967297|st 1", "new|nps 2147483647|st 1"},
+    };
+    for (const auto &pair : pairs) {
+        const SearchLimits huge = after_xboard_lines(pair[0]);
+        const SearchBudget a = budget_for(huge, side);
+        const SearchLimits largest = after_xboard_lines(pair[1]);
+        const SearchBudget b = budget_for(largest, side);
+        EXPECT_EQ(a.move_time_ms, b.move_time_ms) << pair[0];
+        EXPECT_EQ(a.moves_to_go, b.moves_to_go) << pair[0];
+        EXPECT_EQ(a.max_depth, b.max_depth) << pair[0];
+        EXPECT_EQ(a.clock_cap_ms, b.clock_cap_ms) << pair[0];
+        EXPECT_EQ(huge.node_rate, largest.node_rate) << pair[0];
+        EXPECT_EQ(huge.time_ms[0], largest.time_ms[0]) << pair[0];
+        EXPECT_EQ(huge.time_ms[1], largest.time_ms[1]) << pair[0];
+    }
+    xboard_run_line("new");
+}
+
 struct UciCase {
     const char *go;       // the words after go
     int side_to_move;

@@ -84,7 +84,8 @@ TEST(Startup, EveryKeyIsEchoed) {
 
 TEST(Startup, BrokenValuesAreReportedAndIgnored) {
     std::string long_comment = "#" + std::string(400, 'x') + " hash 7\n";
-    std::string ini = "hash 0\nhash -5\nhash abc\nhash 4096\necache\n hash 9\nmen many\ngui\n" + long_comment +
+    std::string ini = "hash 0\nhash -5\nhash abc\nhash 4096\nhash 4294967304\necache\n hash 9\nmen many\ngui\n" +
+                      long_comment +
                       "time_percentage 250\nthreads 0\nthreads 65\n";
     RunResult r = run_engine(ini, "", "quit\n");
     EXPECT_EQ(r.status, 0);
@@ -94,6 +95,7 @@ TEST(Startup, BrokenValuesAreReportedAndIgnored) {
         "Invalid hash value -5 in kestrun.ini (expected 1 to 4095 Mb), keeping 32.",
         "Invalid hash value abc in kestrun.ini (expected 1 to 4095 Mb), keeping 32.",
         "Invalid hash value 4096 in kestrun.ini (expected 1 to 4095 Mb), keeping 32.",
+        "Invalid hash value 4294967304 in kestrun.ini (expected 1 to 4095 Mb), keeping 32.",
         "No value for ecache in kestrun.ini, line ignored.",
         "No value for hash in kestrun.ini, line ignored.",   // the value must follow a key that starts the line
         "Invalid men value many in kestrun.ini (expected 0 to 32), keeping 5.",

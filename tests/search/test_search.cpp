@@ -8,6 +8,7 @@
 
 #include "bitbases/egbb.h"
 #include "bitbases/scores.h"
+#include "board/base/clock.h"
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"

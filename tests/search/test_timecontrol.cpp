@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "board/base/clock.h"
 #include "board/position.h"
 #include "frontend/config.h"
 #include "frontend/input.h"
