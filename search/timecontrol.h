@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "board/base/clock.h"   // the clock the limits are measured on
 #include "search/limits.h"
 #include "search/threads.h"
 
