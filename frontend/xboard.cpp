@@ -376,15 +376,6 @@ Outcome on_egtpath(const char *line) {
     return STAY;
 }
 
-Outcome on_rejected(const char *line) {
-    // Answering a rejection of our own "feature rejected" line again would
-    // never end.
-    char name[INPUT_LINE_SIZE];
-    if (sscanf(line, "rejected %255s", name) == 1 && strcmp(name, "rejected") == 0) return STAY;
-    printf("feature rejected\n");
-    return STAY;
-}
-
 Outcome on_new(const char *) {
     snprintf(variant_name, sizeof variant_name, "normal");
     snprintf(position_text, sizeof position_text, "%s", START_POSITION);
@@ -739,7 +730,10 @@ Outcome on_include(const char *line) {
 const Command<LineHandler> COMMANDS[] = {
     {"protover", on_protover},
     {"accepted", do_nothing},
-    {"rejected", on_rejected},
+    // A GUI's answer to a feature needs none: an echo such as "feature
+    // rejected" is no feature command, and some GUIs loop forever on a
+    // feature line without "="
+    {"rejected", do_nothing},
     {"xboard", do_nothing},
     {"new", on_new},
     {"variant", on_variant},
@@ -804,7 +798,7 @@ enum ThinkingAnswer { GO_ON, RUN_NOW, DEFER, MOVE_NOW, ABANDON };
 
 ThinkingAnswer answer_while_thinking(const char *word) {
     static const char *const RUN_NOW_WORDS[] = {"post", "nopost", "easy", "hard", ".", "random", "computer",
-                                               "name", "rating", "accepted", "xboard"};
+                                               "name", "rating", "accepted", "rejected", "xboard"};
     static const char *const ABANDON_WORDS[] = {"force", "new", "result", "undo", "remove", "setboard",
                                                "quit", "edit", "white", "black", "variant", "analyze"};
     if (!word[0]) return GO_ON;
