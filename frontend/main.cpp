@@ -10,6 +10,10 @@
 #include "search/tt.h"
 
 int main(int argc, char **argv) {
+    // Standard output is a pipe to a GUI, where the C library would hold the
+    // lines in a buffer until it filled: each line goes out as it ends, the
+    // start-up lines included (Scid waits for the first one before it speaks).
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     print_banner();
     choose_data_folder(argc, argv);
     read_config_file();

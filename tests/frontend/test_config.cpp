@@ -8,6 +8,7 @@
 #include "frontend/config.h"
 #include "frontend/options.h"
 #include "search/tt.h"
+#include "tests/helpers/engine_session.h"
 #include "tests/helpers/support.h"
 
 namespace {
@@ -107,6 +108,20 @@ TEST(Startup, BrokenValuesAreReportedAndIgnored) {
         "kestrun> ",
     });
     EXPECT_EQ(split_lines(r.output), expected);
+}
+
+// A GUI reads the engine through a pipe and may wait for its first lines
+// before it sends anything (Scid does): they must not sit in a buffer.
+TEST(Startup, FirstLinesReachAPipeBeforeAnyInput) {
+    EngineSession s;
+    ASSERT_TRUE(session_start(s, engine_args(""), make_temp_dir()));
+    std::vector<std::string> lines;
+    std::string line;
+    while (lines.size() < BANNER.size() + NO_FILE_LINES.size() && session_read_line(s, line, 20000))
+        lines.push_back(line);
+    EXPECT_EQ(lines, concat(BANNER, NO_FILE_LINES)) << session_log(s);
+    ASSERT_TRUE(session_send(s, "quit\n"));
+    EXPECT_EQ(session_finish(s, 20000), 0);
 }
 
 // A kestrun.ini that is no regular file is no configuration: a directory of
