@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "board/base/file.h"
+#include "board/base/text.h"
 #include "board/base/units.h"
 #include "board/position.h"
 
@@ -31,11 +33,14 @@ namespace {
 constexpr char LIBRARY_FILE[] = "egbbso.so";
 constexpr char LOAD_ENTRY[] = "load_egbb_5men";
 constexpr char PROBE_ENTRY[] = "probe_egbb_5men";
+constexpr char REPORT_ENTRY[] = "egbb_damaged_tables";   // a library may lack it
 constexpr int LOAD_OPTION = 1;
 constexpr int LOAD_TYPE = 1;
 constexpr int FLIP_RANKS = 56;   // the library counts squares from a1 = 0 up to h8 = 63
 constexpr unsigned char NATIVE_ELF_CLASS = sizeof(void *) == 8 ? ELFCLASS64 : ELFCLASS32;
 egbb_load_fn load_entry;   // load_egbb_5men of the loaded library, or nullptr
+using egbb_report_fn = const char *(*)();
+egbb_report_fn report_entry;   // egbb_damaged_tables of the loaded library, or nullptr
 constexpr unsigned char NATIVE_ELF_DATA = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
 
 // The library's piece codes, [colour][piece]: queen, rook, bishop, knight, pawn
@@ -44,6 +49,22 @@ constexpr int LIBRARY_PIECE[2][6] = {
     {12, 11, 10, 9, 8, 0},   // BLACK: pawn, knight, bishop, rook, queen, king
     {6, 5, 4, 3, 2, 0},      // WHITE
 };
+
+// One line for each table the library has left out as damaged since it was
+// last asked: "NAME<tab>REASON" from the library.
+void report_damaged_tables() {
+    if (!report_entry) return;
+    const char *text = report_entry();
+    while (text && *text) {
+        const char *end = strchr(text, '\n');
+        const std::string line(text, end ? size_t(end - text) : strlen(text));
+        const size_t tab = line.find('\t');
+        if (tab != std::string::npos)
+            printf("Damaged bitbase table left out: %s (%s)\n", one_line_text(line.substr(0, tab).c_str()).c_str(),
+                   one_line_text(line.substr(tab + 1).c_str()).c_str());
+        text = end ? end + 1 : nullptr;
+    }
+}
 
 void report_not_loaded() {
     printf("EgbbProbe not Loaded!\n");
@@ -115,8 +136,10 @@ void load_bitbases() {
         egbb_cache_in_bytes = 1;
     }
     load_entry = load;
+    report_entry = reinterpret_cast<egbb_report_fn>(dlsym(handle, REPORT_ENTRY));
     load(bitbase_tables_folder(), egbb_cache_size, LOAD_OPTION);
     bitbases_available = 1;
+    report_damaged_tables();
 }
 
 void unload_bitbases() {
@@ -126,13 +149,16 @@ void unload_bitbases() {
     egbb_handle = nullptr;
     probe_bitbase = nullptr;
     load_entry = nullptr;
+    report_entry = nullptr;
     bitbases_available = 0;
 }
 
 const char *bitbase_tables_folder() { return egbb_tables_path[0] ? egbb_tables_path : egbb_path; }
 
 void restart_bitbases() {
-    if (bitbases_available && load_entry) load_entry(bitbase_tables_folder(), egbb_cache_size, LOAD_OPTION);
+    if (!bitbases_available || !load_entry) return;
+    load_entry(bitbase_tables_folder(), egbb_cache_size, LOAD_OPTION);
+    report_damaged_tables();
 }
 
 void set_bitbase_cache_mb(int megabytes) {

@@ -3,8 +3,19 @@
 // two entry points below; nothing here may write on standard output, which
 // belongs to the GUI.
 #include <gtb-probe.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "bitbases/scores.h"
+#include "board/base/file.h"
+#include "egbblib/table_check.h"
 
 namespace {
 
@@ -39,6 +50,86 @@ bool some_table_for(int men) { return men >= 3 && (tables_found >> (2 * (men - 3
 bool on_board(int sq) { return sq >= 0 && sq < SQUARES; }
 bool on_last_ranks(int sq) { return sq < 8 || sq >= 56; }
 
+// ---- the tables the probing code may open ----
+
+// The probing code opens its tables with fopen, and the link hands every such
+// call to table_fopen (-Wl,--wrap=fopen): a table is checked before the
+// reader sees it, and a damaged one is left out as if it were missing. The
+// verdict on a damaged file is kept while the file stays as it is, since the
+// reader asks again at every probe of its endgame.
+constexpr char TABLE_EXTENSION[] = ".gtb.cp4";   // the tables of tb_CP4
+constexpr int MAX_ENDGAME_NAME = 8;
+
+struct LeftOut {
+    std::string name;
+    std::string reason;
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    timespec modified;
+    bool reported;
+};
+
+std::mutex left_out_lock;
+std::vector<LeftOut> left_out;   // damaged tables, in the order they were met
+std::string report_text;         // what egbb_damaged_tables last handed out
+
+bool same_file(const LeftOut &t, const struct stat &st) {
+    return t.device == st.st_dev && t.inode == st.st_ino && t.size == st.st_size &&
+           t.modified.tv_sec == st.st_mtim.tv_sec && t.modified.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+// The endgame a table's file name names ("kqkr" of ".../kqkr.gtb.cp4"), or false.
+bool table_endgame(const char *name, char *endgame) {
+    const char *base = strrchr(name, '/');
+    base = base ? base + 1 : name;
+    const size_t n = strlen(base), extension = sizeof TABLE_EXTENSION - 1;
+    if (n <= extension || n - extension > MAX_ENDGAME_NAME || strcmp(base + n - extension, TABLE_EXTENSION) != 0)
+        return false;
+    memcpy(endgame, base, n - extension);
+    endgame[n - extension] = '\0';
+    return true;
+}
+
+void leave_out(const char *name, const char *reason, const struct stat &st) {
+    for (LeftOut &t : left_out)
+        if (t.name == name) {
+            t = LeftOut{name, reason, st.st_dev, st.st_ino, st.st_size, st.st_mtim, t.reported && t.reason == reason};
+            return;
+        }
+    left_out.push_back(LeftOut{name, reason, st.st_dev, st.st_ino, st.st_size, st.st_mtim, false});
+}
+
+FILE *open_table(const char *name, const char *mode, const char *endgame) {
+    std::lock_guard<std::mutex> hold(left_out_lock);
+    struct stat st;
+    if (stat(name, &st) != 0) return nullptr;   // no such table: the usual case, and quick
+    for (const LeftOut &t : left_out)
+        if (t.name == name && same_file(t, st)) {
+            errno = ENOENT;
+            return nullptr;
+        }
+    FileKind kind;
+    const int fd = open_regular_fd(name, &kind);
+    if (fd < 0) {
+        if (kind != FILE_MISSING) leave_out(name, "not a regular file", st);
+        errno = ENOENT;
+        return nullptr;
+    }
+    struct stat opened;
+    const bool looked_at = fstat(fd, &opened) == 0;
+    const char *fault = looked_at ? gaviota_table_fault(fd, endgame) : "cannot be read";
+    if (fault) {
+        leave_out(name, fault, looked_at ? opened : st);
+        close(fd);
+        errno = ENOENT;
+        return nullptr;
+    }
+    FILE *file = fdopen(fd, mode);
+    if (!file) close(fd);
+    return file;
+}
+
 // Frees everything the probing code holds; runs when the engine closes us.
 __attribute__((destructor)) void release_tables() {
     if (tbcache_is_on()) tbcache_done();
@@ -50,6 +141,28 @@ __attribute__((destructor)) void release_tables() {
 }  // namespace
 
 extern "C" {
+
+FILE *__real_fopen(const char *name, const char *mode);
+
+FILE *__wrap_fopen(const char *name, const char *mode) {
+    char endgame[MAX_ENDGAME_NAME + 1];
+    if (!name || !table_endgame(name, endgame)) return __real_fopen(name, mode);
+    return open_table(name, mode, endgame);
+}
+
+// The damaged tables left out and not yet reported, one a line: the file's
+// name, a tab, what is wrong with it. Empty when there are none. The text
+// stays valid until the next call.
+__attribute__((visibility("default"))) const char *egbb_damaged_tables() {
+    std::lock_guard<std::mutex> hold(left_out_lock);
+    report_text.clear();
+    for (LeftOut &t : left_out) {
+        if (t.reported) continue;
+        t.reported = true;
+        report_text += t.name + "\t" + t.reason + "\n";
+    }
+    return report_text.c_str();
+}
 
 // path: the engine's bitbase folder (ending in a separator); cache_bytes: the
 // probe cache; load_option: how much to preload (the tables are opened on

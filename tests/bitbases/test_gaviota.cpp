@@ -2,12 +2,16 @@
 // through the engine's own loader.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bitbases/egbb.h"
 #include "board/attack.h"
@@ -179,6 +183,92 @@ TEST(GaviotaBitbases, RunDirectoryServesTheDefaultPath) {
     EXPECT_EQ(probe("k7/8/1K6/8/8/8/8/7R w - - 0 1"), WIN - 1);
     unload_bitbases();
     EXPECT_EQ(chdir(previous), 0);
+}
+
+// A table cut short, empty or of random bytes in the library's own folder is
+// left out with one line, and the same table of the system's folder answers
+// in its place: the reader never sees the damaged one (it crashed on it).
+TEST(GaviotaBitbases, DamagedTablesAreLeftOutWithOneLineEach) {
+    SKIP_WITHOUT_BITBASE_LIBRARY();
+    const std::string run = make_temp_dir();
+    ASSERT_TRUE(lay_out_bitbases(run));
+    // the run directory links the system's tables: the link goes, never the table it names
+    const std::string table = run + "/egbb/kqk.gtb.cp4";
+    const std::string sound = read_file(table);
+    ASSERT_EQ(unlink(table.c_str()), 0);
+    std::string noise(20000, '\0');
+    unsigned seed = 7;
+    for (char &c : noise) c = char((seed = seed * 1103515245u + 12345u) >> 16);
+    struct Case {
+        std::string bytes;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"", "empty"},
+        {sound.substr(0, 16), "shorter than its header"},
+        {sound.substr(0, sound.size() - 100), "cut short"},
+        {noise, "not a table of this kind"},
+    };
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(run.c_str()), 0);
+    engine_init();
+    for (const Case &c : cases) {
+        write_file(table, c.bytes);
+        snprintf(egbb_path, sizeof egbb_path, "%s", "./egbb/");
+        EXPECT_EQ(capture_stdout(load_bitbases),
+                  std::string("Damaged bitbase table left out: ./egbb/kqk.gtb.cp4 (") + c.reason + ")\n");
+        ASSERT_EQ(bitbases_available, 1);
+        EXPECT_EQ(probe("7k/8/6K1/8/8/8/8/1Q6 w - - 0 1"), WIN - 1) << c.reason;
+        // said once: a restart (a new cache size, a new folder) does not repeat it
+        EXPECT_EQ(capture_stdout(restart_bitbases), "") << c.reason;
+        EXPECT_EQ(probe("7k/8/6K1/8/8/8/8/1Q6 b - - 0 1"), -(WIN - 2)) << c.reason;
+        unload_bitbases();
+    }
+    // a FIFO in a table's place is never waited on
+    ASSERT_EQ(unlink(table.c_str()), 0);
+    ASSERT_EQ(mkfifo(table.c_str(), 0600), 0);
+    EXPECT_EQ(capture_stdout(load_bitbases),
+              "Damaged bitbase table left out: ./egbb/kqk.gtb.cp4 (not a regular file)\n");
+    EXPECT_EQ(probe("7k/8/6K1/8/8/8/8/1Q6 w - - 0 1"), WIN - 1);
+    unload_bitbases();
+    EXPECT_EQ(chdir(previous), 0);
+}
+
+// The engine itself, with an empty 4-men table where each of the three ways
+// to the tables finds it: the bitbase folder, xboard's egtpath and UCI's
+// GaviotaTbPath. It says so once and plays its move.
+TEST(GaviotaBitbases, EnginePlaysOnBesideAnEmptyTable) {
+    SKIP_WITHOUT_BITBASE_LIBRARY();
+    const std::string run = make_temp_dir();
+    ASSERT_TRUE(lay_out_bitbases(run));
+    write_file(run + "/egbb/kqkr.gtb.cp4", "");
+    const std::string tables = make_temp_dir();
+    write_file(tables + "/kqkr.gtb.cp4", "");
+    const std::string position = "position fen 8/8/4k3/8/8/2r5/8/3QK3 w - - 0 1\ngo depth 6\n";
+    struct Route {
+        const char *what;
+        std::string input;
+        std::string line;
+    };
+    const Route routes[] = {
+        {"bitbase folder", "uci\n" + position + "isready\nquit\n",
+         "info string Damaged bitbase table left out: ./egbb/kqkr.gtb.cp4 (empty)"},
+        {"egtpath", "xboard\nprotover 2\negtpath gaviota " + tables + "\nsetboard 8/8/4k3/8/8/2r5/8/3QK3 w - - 0 1\n"
+                    "sd 6\ngo\n",   // the end of input lets the move come first
+         "Damaged bitbase table left out: " + tables + "/kqkr.gtb.cp4 (empty)"},
+        {"GaviotaTbPath", "uci\nsetoption name GaviotaTbPath value " + tables + "\n" + position + "isready\nquit\n",
+         "info string Damaged bitbase table left out: " + tables + "/kqkr.gtb.cp4 (empty)"},
+    };
+    for (const Route &r : routes) {
+        RunResult result = run_program(KESTRUN_BINARY, engine_args("ownbook off"), r.input, run);
+        EXPECT_EQ(result.status, 0) << r.what << ":\n" << result.output;
+        const std::vector<std::string> lines = split_lines(result.output);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), r.line), 1) << r.what << ":\n" << result.output;
+        const bool moved = result.output.find("\nbestmove ") != std::string::npos ||
+                           result.output.find("\nmove ") != std::string::npos;
+        EXPECT_TRUE(moved) << r.what << ":\n" << result.output;
+    }
 }
 
 // Distance to mate must agree with the moves: a win in N plies has a move to a
