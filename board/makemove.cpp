@@ -358,6 +358,13 @@ inline bool variant_is_normal() { return variant_name[0] == 'n' && variant_is("n
 int make_castle(const Move &m) {
     const int s = side;
     const int k = m.from, g = m.to;
+    // The squares king and rook land on hold no man but the two of them, in
+    // every variant: the cheapest refusal, and the one most castling moves
+    // generated from the rights alone meet.
+    const int rook_lands = castle_rook(g, false).to;
+    if (rook_lands == NO_SQUARE ||
+        (occupied_squares() & (square_bit(g) | square_bit(rook_lands)) & ~(men_bits[s][KING] | men_bits[s][ROOK])))
+        return 0;
     const bool chess960 = variant_is_chess960();
     // Elsewhere ("nocastle" and unknown variants) there is no castling at all:
     // a king jumping over its own men with no rook move would wreck the board.
@@ -499,39 +506,44 @@ int make_move(Move m) {
     return make_rare_move(m);
 }
 
+namespace {
+
+// Castling, and the two squares en passant empties, are make's own tests:
+// such a move counts when make accepts it.
+__attribute__((noinline)) int played_and_taken_back(const Move &m) {
+    if (!make_move(m)) return 0;
+    unmake_move();
+    return 1;
+}
+
+// Whether make would accept a move of a man on the side's watch list: the
+// king, a pinned man, or any man while the king stands in check.
+__attribute__((noinline)) int watched_move_is_legal(const Move &m, KingSafety &k, int s, uint64_t pinned) {
+    const int from = m.from, to = m.to, king = king_square(s);
+    if (m.type == MOVE_CASTLE || m.type == MOVE_EP) return played_and_taken_back(m);
+    if (from == king) return !move_exposes_king(from, to, s, to);
+    if (k.in_check) return checked_evasion_is_legal(k, s, from, to);
+    // a pinned man only along the pin
+    return !(pinned >> from & 1) || line_direction(king, to) == line_direction(king, from);
+}
+
+}  // namespace
+
 int count_legal_moves(const Move *list, int count) {
     if (history_count >= GAME_HISTORY_SIZE) return 0;
     const int s = side;
     const int king = king_square(s);
     KingSafety &k = king_safety(s);
-    const bool in_check = k.in_check;
-    // every move of the position is judged here: its pins are found once for all
-    uint64_t pinned = 0;
-    bool pins_known = false;
+    // Every move of the position is judged here, so its pins are found once
+    // for all. A man off the watch list is free to go, as make decides: most
+    // moves are counted by that one test.
+    const uint64_t pinned = k.in_check ? 0 : pinned_men(king, s);
+    const uint64_t watched = k.in_check ? ~uint64_t(0) : pinned | square_bit(king);
     int legal = 0;
     for (int i = 0; i < count; i++) {
         const Move &m = list[i];
-        const int from = m.from, to = m.to;
-        if (m.type == MOVE_CASTLE || m.type == MOVE_EP) {
-            // the path tests of castling, and the two squares en passant
-            // empties, are make's own: play them
-            if (make_move(m)) {
-                legal++;
-                unmake_move();
-            }
-        } else if (piece[from] == KING) {
-            legal += !move_exposes_king(from, to, s, to);
-        } else if (in_check) {
-            legal += checked_evasion_is_legal(k, s, from, to);
-        } else if (line_direction(king, from) < 0) {
-            legal++;   // as make decides: a man on no line of the king is free to go,
-        } else {       // a pinned one only along the pin
-            if (!pins_known) {
-                pinned = pinned_men(king, s);
-                pins_known = true;
-            }
-            legal += !((pinned >> from) & 1) || line_direction(king, to) == line_direction(king, from);
-        }
+        if (!(watched >> m.from & 1) && m.type != MOVE_EP) legal++;
+        else legal += watched_move_is_legal(m, k, s, pinned);
     }
     return legal;
 }

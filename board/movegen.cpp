@@ -322,6 +322,32 @@ GENERATOR_STEP void castle(int king, int to, Move *__restrict list, int &count) 
     else push(list, count, king, to, MOVE_CASTLE, 0);
 }
 
+// After the men's own moves: castling from the rights alone (make_move tests
+// the path), then en passant, the capturing pawn from the a-file side first.
+template <Generation G>
+GENERATOR_STEP void castling_and_en_passant(Move *__restrict list, int &count, int own) {
+    if (G != CAPTURES && castle_rights) {
+        if (own == WHITE) {
+            if (castle_rights & WHITE_KINGSIDE) castle<G>(white_king_sq, G1, list, count);
+            if (castle_rights & WHITE_QUEENSIDE) castle<G>(white_king_sq, C1, list, count);
+        } else {
+            if (castle_rights & BLACK_KINGSIDE) castle<G>(black_king_sq, G8, list, count);
+            if (castle_rights & BLACK_QUEENSIDE) castle<G>(black_king_sq, C8, list, count);
+        }
+    }
+
+    if (ep_square != -1) {
+        const int ep = ep_square, f = file_of(ep);
+        if (own == WHITE) {
+            if (f > 0 && own_pawn_on(ep + 7, own)) push_en_passant<G>(list, count, ep + 7, ep);
+            if (f < 7 && own_pawn_on(ep + 9, own)) push_en_passant<G>(list, count, ep + 9, ep);
+        } else {
+            if (f > 0 && own_pawn_on(ep - 9, own)) push_en_passant<G>(list, count, ep - 9, ep);
+            if (f < 7 && own_pawn_on(ep - 7, own)) push_en_passant<G>(list, count, ep - 7, ep);
+        }
+    }
+}
+
 // The moves of the side to move as G says, in generation order.
 template <Generation G>
 int generate(Move *__restrict list) {
@@ -368,35 +394,84 @@ int generate(Move *__restrict list) {
         }
     }
 
-    // castling from the rights alone; make_move tests the path
-    if (G != CAPTURES && castle_rights) {
-        if (own == WHITE) {
-            if (castle_rights & WHITE_KINGSIDE) castle<G>(white_king_sq, G1, list, count);
-            if (castle_rights & WHITE_QUEENSIDE) castle<G>(white_king_sq, C1, list, count);
-        } else {
-            if (castle_rights & BLACK_KINGSIDE) castle<G>(black_king_sq, G8, list, count);
-            if (castle_rights & BLACK_QUEENSIDE) castle<G>(black_king_sq, C8, list, count);
-        }
-    }
+    castling_and_en_passant<G>(list, count, own);
+    return count;
+}
 
-    // en passant, the capturing pawn from the a-file side first
-    if (ep_square != -1) {
-        const int ep = ep_square, f = file_of(ep);
-        if (own == WHITE) {
-            if (f > 0 && own_pawn_on(ep + 7, own)) push_en_passant<G>(list, count, ep + 7, ep);
-            if (f < 7 && own_pawn_on(ep + 9, own)) push_en_passant<G>(list, count, ep + 9, ep);
-        } else {
-            if (f > 0 && own_pawn_on(ep - 9, own)) push_en_passant<G>(list, count, ep - 9, ep);
-            if (f < 7 && own_pawn_on(ep - 7, own)) push_en_passant<G>(list, count, ep - 7, ep);
-        }
+// Every square of targets as a move from `from`, score 0.
+GENERATOR_STEP void push_each(Move *__restrict list, int &count, int from, uint64_t targets, int type) {
+    for (; targets; targets &= targets - 1) push(list, count, from, __builtin_ctzll(targets), type, 0);
+}
+
+// Moves to every square of targets from the square `offset` behind it, score
+// 0 or, for pawns reaching the last rank, as the four promotions.
+GENERATOR_STEP void push_from_offset(Move *__restrict list, int &count, uint64_t targets, int offset, int type,
+                                     bool promoting) {
+    for (; targets; targets &= targets - 1) {
+        const int to = __builtin_ctzll(targets);
+        if (promoting) push_promotions(list, count, to + offset, to);
+        else push(list, count, to + offset, to, type, 0);
     }
+}
+
+// The pawns' moves, all of them at once, for counting: pushes, double steps
+// and captures to both sides, promoting ones as the four promotions.
+template <int OWN>
+GENERATOR_STEP void counted_pawn_moves(Move *__restrict list, int &count, const Sides &men) {
+    constexpr bool WHITE_SIDE = OWN == WHITE;
+    constexpr int FORWARD = WHITE_SIDE ? -8 : 8;   // one step toward the far rank
+    constexpr uint64_t START_NEIGHBOUR_ROW = ROW_SQUARES << 8 * (WHITE_SIDE ? WHITE_PAWN_START_ROW - 1 : BLACK_PAWN_START_ROW + 1);
+    const auto ahead = [](uint64_t set) { return WHITE_SIDE ? set >> 8 : set << 8; };
+    // to the a-file side and to the h-file side, with the squares the capturing pawn comes from
+    const auto toward_a = [](uint64_t set) { return WHITE_SIDE ? (set & ~FILE_A_SQUARES) >> 9 : (set & ~FILE_A_SQUARES) << 7; };
+    const auto toward_h = [](uint64_t set) { return WHITE_SIDE ? (set & ~FILE_H_SQUARES) >> 7 : (set & ~FILE_H_SQUARES) << 9; };
+    constexpr int FROM_A_SIDE = WHITE_SIDE ? 9 : -7, FROM_H_SIDE = WHITE_SIDE ? 7 : -9;
+    const uint64_t empty = ~men.occupied();
+    const uint64_t last_row = ROW_SQUARES << 8 * (WHITE_SIDE ? WHITE_PROMOTION_FROM_ROW : BLACK_PROMOTION_FROM_ROW);
+    for (int promoting = 0; promoting < 2; promoting++) {
+        const uint64_t pawns = men.own_pawns & (promoting ? last_row : ~last_row);
+        if (!pawns) continue;
+        const uint64_t single = ahead(pawns) & empty;
+        push_from_offset(list, count, single, -FORWARD, MOVE_NORMAL, promoting);
+        if (!promoting) push_from_offset(list, count, ahead(single & START_NEIGHBOUR_ROW) & empty, -2 * FORWARD, MOVE_DOUBLE, false);
+        push_from_offset(list, count, toward_a(pawns) & men.enemy, FROM_A_SIDE, MOVE_NORMAL, promoting);
+        push_from_offset(list, count, toward_h(pawns) & men.enemy, FROM_H_SIDE, MOVE_NORMAL, promoting);
+    }
+}
+
+// The moves of the side to move for counting them (perft): the moves of
+// generate<ORDERED>, score 0 but the promotions', kind by kind rather than
+// man by man, since a count does not depend on their order.
+int counted_moves(Move *__restrict list) {
+    int count = 0;
+    const int own = side;
+    const Sides men = side_sets(own);
+    const uint64_t occupied = men.occupied(), free = ~men.own;
+    const uint64_t *mine = men_bits[own];
+    if (own == WHITE) counted_pawn_moves<WHITE>(list, count, men);
+    else counted_pawn_moves<BLACK>(list, count, men);
+    for (uint64_t b = mine[KNIGHT]; b; b &= b - 1) {
+        const int s = __builtin_ctzll(b);
+        push_each(list, count, s, GEOMETRY.knight[s] & free, MOVE_NORMAL);
+    }
+    for (uint64_t b = mine[BISHOP] | mine[QUEEN]; b; b &= b - 1) {
+        const int s = __builtin_ctzll(b);
+        push_each(list, count, s, diagonal_attacks(s, occupied) & free, MOVE_NORMAL);
+    }
+    for (uint64_t b = mine[ROOK] | mine[QUEEN]; b; b &= b - 1) {
+        const int s = __builtin_ctzll(b);
+        push_each(list, count, s, straight_attacks(s, occupied) & free, MOVE_NORMAL);
+    }
+    const int king = own == WHITE ? white_king_sq : black_king_sq;
+    push_each(list, count, king, GEOMETRY.king[king] & free, MOVE_NORMAL);
+    castling_and_en_passant<COUNTED>(list, count, own);
     return count;
 }
 
 }  // namespace
 
 int generate_moves(Move *__restrict list) { return generate<ORDERED>(list); }
-int generate_unscored_moves(Move *__restrict list) { return generate<COUNTED>(list); }
+int generate_unscored_moves(Move *__restrict list) { return counted_moves(list); }
 int generate_captures(Move *__restrict list) { return generate<CAPTURES>(list); }
 
 int square_from_text(const char *text) {

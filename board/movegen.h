@@ -23,8 +23,9 @@ constexpr int BAD_CAPTURE_MARGIN = 50;
 // does every remaining legality test.
 int generate_moves(Move *list);
 
-// The same moves in the same order, every score 0 but the promotions': for
-// counting them (perft).
+// The same moves, every score 0 but the promotions', for counting them
+// (perft): kind by kind, the pawns' all at once, rather than in the order of
+// the men, which a count does not need.
 int generate_unscored_moves(Move *list);
 
 // Ordering scores of the captures the quiescence search tries.

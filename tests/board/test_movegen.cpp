@@ -373,13 +373,18 @@ std::vector<Move> plain_moves(PlainKind kind) {
     return out;
 }
 
-std::string listing(const Move *list, int n) {
-    std::string out;
+// The moves one by one, in their order or, for a generation whose order is
+// free (the counting one), sorted.
+std::string listing(const Move *list, int n, bool sorted = false) {
+    std::vector<std::string> moves;
     for (int i = 0; i < n; i++) {
         char text[8];
         move_to_text(list[i], text);
-        out += std::string(text) + "/" + std::to_string(list[i].type) + "/" + std::to_string(list[i].score) + " ";
+        moves.push_back(std::string(text) + "/" + std::to_string(list[i].type) + "/" + std::to_string(list[i].score) + " ");
     }
+    if (sorted) std::sort(moves.begin(), moves.end());
+    std::string out;
+    for (const std::string &m : moves) out += m;
     return out;
 }
 
@@ -415,7 +420,9 @@ void expect_plain_lists(std::mt19937 &rng, const std::string &where) {
         const int n = kind == PLAIN_ORDERED   ? generate_moves(list)
                       : kind == PLAIN_COUNTED ? generate_unscored_moves(list)
                                               : generate_captures(list);
-        ASSERT_EQ(listing(list, n), listing(plain.data(), int(plain.size()))) << where << " kind " << int(kind) << " ply " << ply;
+        const bool any_order = kind == PLAIN_COUNTED;
+        ASSERT_EQ(listing(list, n, any_order), listing(plain.data(), int(plain.size()), any_order))
+            << where << " kind " << int(kind) << " ply " << ply;
     }
     reset_ordering_tables();
     ply = game_ply;
