@@ -123,5 +123,16 @@ inline uint64_t pawn_attacks_of(uint64_t pawns, int c) {
                   : ((pawns & ~FILE_A) << 7) | ((pawns & ~FILE_H) << 9);
 }
 
+// The number of squares of a set. Every x86-64 processor since about 2009
+// counts them in one instruction, the first ones, which the portable build
+// still runs on, do not: the functions that count most are compiled twice,
+// marked FAST_BIT_COUNT, and the loader picks the copy the processor runs.
+inline int bit_count(uint64_t set) { return __builtin_popcountll(set); }
+#if defined(__x86_64__) && !defined(__POPCNT__) && defined(__GLIBC__)
+#define FAST_BIT_COUNT __attribute__((target_clones("popcnt", "default")))
+#else
+#define FAST_BIT_COUNT
+#endif
+
 // Whether a set holds more than one square.
 inline bool several(uint64_t set) { return (set & (set - 1)) != 0; }

@@ -29,33 +29,26 @@ constexpr int MIN_ATTACKING_PIECES = 2;   // besides the queen
 
 namespace {
 
-// What one side's king zone is up against: the squares the enemy attacks,
-// its king included, and those the defender guards, its king left out.
-struct ZoneAttacks {
-    uint64_t enemy, guarded;
-    int defender;
-};
+constexpr uint64_t ROW_SQUARES = 0xffull;   // row 0, the 8th rank
 
-inline bool enemy_attacks(int x, const ZoneAttacks &z) { return (z.enemy >> x) & 1; }
-inline bool guarded(int x, const ZoneAttacks &z) { return (z.guarded >> x) & 1; }
-
-// A square behind or beside the king: attacked counts, unguarded counts again.
-inline void count_rear_square(int x, const ZoneAttacks &z, int &n) {
-    if (!enemy_attacks(x, z)) return;
-    n += 1;
-    if (!guarded(x, z)) n += 1;
-}
-
-// A square in front of the king: what stands there decides how much an attack
-// on it is worth; an empty square nobody attacks still is a hole.
-inline void count_front_square(int x, const ZoneAttacks &z, int &n) {
-    if (enemy_attacks(x, z)) {
-        if (colour[x] == z.defender) n += piece[x] == PAWN ? 1 : 2;
-        else n += 3;
-        if (!guarded(x, z)) n += 1;
-    } else if (colour[x] != z.defender) {
-        n += 1;
-    }
+// The count of the zone of the defender's king on k: it starts from the
+// king's square, and the squares next to it add what the enemy (the squares
+// it attacks, its king included) does there against what the defender
+// (those its men guard, its king left out) holds.
+// Beside and behind the king an attacked square counts, unguarded counts
+// again. In front, what stands there decides what an attack is worth: an own
+// pawn 1, another own man 2, anything else 3, and 1 more unguarded; an empty
+// square nobody attacks still is a hole (1).
+inline int zone_count(int k, int defender, uint64_t enemy, uint64_t guarded) {
+    const uint64_t ring = GEOMETRY.king[k];
+    const int front_row = defender == WHITE ? row_of(k) - 1 : row_of(k) + 1;   // toward the enemy
+    const uint64_t front = front_row >= 0 && front_row < 8 ? ring & ROW_SQUARES << 8 * front_row : 0;
+    const uint64_t rear = ring & ~front;
+    const uint64_t own = colour_bits[defender], own_pawns = men_bits[defender][PAWN];
+    const uint64_t unguarded_hits = enemy & ~guarded, front_hits = front & enemy;
+    return king_zone_base[defender == WHITE ? k : k ^ 56] + bit_count(rear & enemy) + bit_count(rear & unguarded_hits) +
+           bit_count(front_hits & own_pawns) + 2 * bit_count(front_hits & own & ~own_pawns) +
+           3 * bit_count(front_hits & ~own) + bit_count(front & unguarded_hits) + bit_count(front & ~enemy & ~own);
 }
 
 // The squares a side's pawns attack, and with them those of its pieces.
@@ -65,41 +58,21 @@ inline uint64_t with_pawn_attacks(int c, uint64_t pieces) { return pawn_attacks_
 
 int is_attacked_no_king(int sq, int defender) { return is_attacked_by_men(sq, defender); }
 
-static void king_attack_from(uint64_t white_pieces_attack, uint64_t black_pieces_attack) {
+FAST_BIT_COUNT static void king_attack_from(uint64_t white_pieces_attack, uint64_t black_pieces_attack) {
     const bool black_attacks = black_queens > 0 && black_knights + black_bishops + black_rooks >= MIN_ATTACKING_PIECES;
     const bool white_attacks = white_queens > 0 && white_knights + white_bishops + white_rooks >= MIN_ATTACKING_PIECES;
     if (!black_attacks && !white_attacks) return;
     const uint64_t white_men_attack = with_pawn_attacks(WHITE, white_pieces_attack);
     const uint64_t black_men_attack = with_pawn_attacks(BLACK, black_pieces_attack);
     if (black_attacks) {
-        const int k = white_king_sq, f = k & 7;
-        const ZoneAttacks z = {black_men_attack | GEOMETRY.king[black_king_sq], white_men_attack, WHITE};
-        int n = king_zone_base[k];
-        if (k + 9 <= 63 && f < 7) count_rear_square(k + 9, z, n);
-        if (k + 8 <= 63) count_rear_square(k + 8, z, n);
-        if (k + 7 <= 63 && f > 0) count_rear_square(k + 7, z, n);
-        if (f > 0) count_rear_square(k - 1, z, n);
-        if (f < 7) count_rear_square(k + 1, z, n);
-        if (k - 7 >= 0 && f < 7) count_front_square(k - 7, z, n);
-        if (k - 8 >= 0) count_front_square(k - 8, z, n);
-        if (k - 9 >= 0 && f > 0) count_front_square(k - 9, z, n);
-        black_score += king_attack_bonus[n];
-        if (enemy_attacks(k, z)) black_score += CHECK_BONUS;
+        const uint64_t enemy = black_men_attack | GEOMETRY.king[black_king_sq];
+        black_score += king_attack_bonus[zone_count(white_king_sq, WHITE, enemy, white_men_attack)];
+        if (enemy >> white_king_sq & 1) black_score += CHECK_BONUS;
     }
     if (white_attacks) {
-        const int k = black_king_sq, f = k & 7;
-        const ZoneAttacks z = {white_men_attack | GEOMETRY.king[white_king_sq], black_men_attack, BLACK};
-        int n = king_zone_base[k ^ 56];
-        if (k - 9 >= 0 && f > 0) count_rear_square(k - 9, z, n);
-        if (k - 8 >= 0) count_rear_square(k - 8, z, n);
-        if (k - 7 >= 0 && f < 7) count_rear_square(k - 7, z, n);
-        if (f > 0) count_rear_square(k - 1, z, n);
-        if (f < 7) count_rear_square(k + 1, z, n);
-        if (k + 7 <= 63 && f > 0) count_front_square(k + 7, z, n);
-        if (k + 8 <= 63) count_front_square(k + 8, z, n);
-        if (k + 9 <= 63 && f < 7) count_front_square(k + 9, z, n);
-        white_score += king_attack_bonus[n];
-        if (enemy_attacks(k, z)) white_score += CHECK_BONUS;
+        const uint64_t enemy = white_men_attack | GEOMETRY.king[white_king_sq];
+        white_score += king_attack_bonus[zone_count(black_king_sq, BLACK, enemy, black_men_attack)];
+        if (enemy >> black_king_sq & 1) white_score += CHECK_BONUS;
     }
 }
 

@@ -181,7 +181,7 @@ inline int line_mobility(int sq, int first, int last) {
 // lines included).
 inline int reach_mobility(uint64_t reach, uint64_t &attacks) {
     attacks |= reach;
-    return __builtin_popcountll(reach & ~occupied_squares());
+    return bit_count(reach & ~occupied_squares());
 }
 
 inline int loop_knight_mobility(int sq, uint64_t &attacks) { return reach_mobility(GEOMETRY.knight[sq], attacks); }
@@ -297,7 +297,7 @@ int bishop_mobility(int sq) { return line_mobility(sq, 0, 4); }
 int rook_mobility(int sq) { return line_mobility(sq, 4, 8); }
 int queen_mobility(int sq) { return line_mobility(sq, 0, 8); }
 
-int prepared_mobility(int sq) {
+FAST_BIT_COUNT int prepared_mobility(int sq) {
     uint64_t attacks = 0;
     switch (piece[sq]) {
     case KNIGHT: return loop_knight_mobility(sq, attacks);
@@ -437,9 +437,9 @@ inline void booked_piece_term(int sq) {
 
 }  // namespace
 
-void opening_piece_term(int sq) { booked_piece_term<MG_ONLY>(sq); }
-void transition_piece_term(int sq) { booked_piece_term<MG_AND_EG>(sq); }
-void endgame_piece_term(int sq) { booked_piece_term<EG_ONLY>(sq); }
+FAST_BIT_COUNT void opening_piece_term(int sq) { booked_piece_term<MG_ONLY>(sq); }
+FAST_BIT_COUNT void transition_piece_term(int sq) { booked_piece_term<MG_AND_EG>(sq); }
+FAST_BIT_COUNT void endgame_piece_term(int sq) { booked_piece_term<EG_ONLY>(sq); }
 
 namespace {
 
@@ -455,7 +455,7 @@ PIECE_RULE void each_piece(uint64_t squares, const Owner &o, Rule rule) {
 // One side's pieces kind by kind, each kind in the order of its squares, so
 // that the rule to apply is known before the loop rather than at every square.
 template <int C, Booking B>
-inline void side_piece_loop() {
+PIECE_RULE void side_piece_loop() {
     const Owner o = owner<C>();
     const uint64_t *men = men_bits[C];
     each_piece<B>(men[KNIGHT], o, knight_rule);
@@ -468,7 +468,7 @@ inline void side_piece_loop() {
 // The pieces of both sides, then the pawns of both sides from their table
 // entry (the same sums as pawn_term square by square).
 template <Booking B>
-inline void piece_loop() {
+PIECE_RULE void piece_loop() {
     side_piece_loop<WHITE, B>();
     side_piece_loop<BLACK, B>();
     const PawnEntry &p = *pawn_info;
@@ -492,6 +492,6 @@ inline void piece_loop() {
 
 }  // namespace
 
-void opening_piece_terms() { piece_loop<MG_ONLY>(); }
-void transition_piece_terms() { piece_loop<MG_AND_EG>(); }
-void endgame_piece_terms() { piece_loop<EG_ONLY>(); }
+FAST_BIT_COUNT void opening_piece_terms() { piece_loop<MG_ONLY>(); }
+FAST_BIT_COUNT void transition_piece_terms() { piece_loop<MG_AND_EG>(); }
+FAST_BIT_COUNT void endgame_piece_terms() { piece_loop<EG_ONLY>(); }
