@@ -66,6 +66,14 @@ void report_damaged_tables() {
     }
 }
 
+// The library passes over a tables folder whose name is too long for it.
+void report_long_folder() {
+    const char *folder = bitbase_tables_folder();
+    if (strlen(folder) > size_t(BITBASE_TABLES_FOLDER_MAX))
+        printf("Bitbase tables folder %s not read: its name is longer than %d characters.\n",
+               one_line_text(folder).c_str(), BITBASE_TABLES_FOLDER_MAX);
+}
+
 void report_not_loaded() {
     printf("EgbbProbe not Loaded!\n");
     bitbases_available = 0;
@@ -139,6 +147,7 @@ void load_bitbases() {
     report_entry = reinterpret_cast<egbb_report_fn>(dlsym(handle, REPORT_ENTRY));
     load(bitbase_tables_folder(), egbb_cache_size, LOAD_OPTION);
     bitbases_available = 1;
+    report_long_folder();
     report_damaged_tables();
 }
 

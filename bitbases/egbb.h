@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "bitbases/scores.h"
+#include "board/base/file.h"
 
 constexpr int BITBASE_MAX_PIECES = 3;   // men besides the two kings the probe can take
 
@@ -15,7 +16,7 @@ using egbb_load_fn = int (*)(const char *path, int cache_bytes, int load_option)
 // The bitbases' settings: the library's folder (with its separator; up to
 // EGBB_PATH_SIZE - 1 characters), the most men the search probes with, and
 // the library's cache in megabytes.
-constexpr int EGBB_PATH_SIZE = 256;
+constexpr int EGBB_PATH_SIZE = FILE_NAME_SIZE;
 extern char egbb_path[EGBB_PATH_SIZE];
 extern int egbb_men;
 extern int egbb_cache_size;

@@ -2,6 +2,11 @@
 // engine: one scale for both sides of the call.
 #pragma once
 
+// The longest name of a tables folder the library takes: the Gaviota reader
+// writes each table's name, folder first, into a buffer of 1024 characters
+// and does not look at the length.
+constexpr int BITBASE_TABLES_FOLDER_MAX = 1000;
+
 // The library knows nothing about the position (or cannot be asked about it).
 constexpr int BITBASE_NO_INFO = 99999;
 

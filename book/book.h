@@ -4,11 +4,12 @@
 // files (book/load, book/probe, book/polyglot).
 #pragma once
 
+#include "board/base/file.h"
 #include "board/position.h"
 
 // The books' settings, which kestrun.ini, the program arguments and the
 // drivers' options change; words hold up to BOOK_SETTING_SIZE - 1 characters.
-constexpr int BOOK_SETTING_SIZE = 256;
+constexpr int BOOK_SETTING_SIZE = FILE_NAME_SIZE;
 extern char ownbook[BOOK_SETTING_SIZE];              // the own book is used only when this is exactly "on"
 extern int own_book;                                 // 1 when ownbook is "on" (update_own_book)
 extern char mainbook_name[BOOK_SETTING_SIZE];        // main Rebel book file, empty when none

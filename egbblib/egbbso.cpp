@@ -170,7 +170,8 @@ __attribute__((visibility("default"))) const char *egbb_damaged_tables() {
 __attribute__((visibility("default"))) int load_egbb_5men(const char *path, int cache_bytes, int load_option) {
     (void)load_option;
     const char **paths = tbpaths_init();
-    if (path && *path) paths = tbpaths_add(paths, path);
+    // a longer name would run past the reader's buffer
+    if (path && *path && strlen(path) <= size_t(BITBASE_TABLES_FOLDER_MAX)) paths = tbpaths_add(paths, path);
     paths = tbpaths_add(paths, SYSTEM_TABLES);
     if (!paths) return 0;
 

@@ -5,6 +5,27 @@
 #include <cstddef>
 #include <cstring>
 
+// What separates the words of a line: blanks, tabs and the other white space.
+constexpr const char *WORD_SPACE = " \t\r\n\v\f";
+
+// The word that begins text after white space, into out (at most size - 1
+// characters of it); false when text holds no word.
+inline bool read_word(const char *text, char *out, size_t size) {
+    text += strspn(text, WORD_SPACE);
+    size_t n = strcspn(text, WORD_SPACE);
+    if (n == 0 || size == 0) return false;
+    if (n > size - 1) n = size - 1;
+    memcpy(out, text, n);
+    out[n] = '\0';
+    return true;
+}
+
+// The rest of a line after its first word.
+inline const char *after_word(const char *line) {
+    line += strspn(line, WORD_SPACE);
+    return line + strcspn(line, WORD_SPACE);
+}
+
 // What a handler tells its loop: read on, or leave.
 enum Outcome { STAY, LEAVE };
 

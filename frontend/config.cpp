@@ -11,6 +11,8 @@
 #include "bitbases/egbb.h"
 #include "board/base/file.h"
 #include "board/base/number.h"
+#include "board/base/text.h"
+#include "frontend/commands.h"
 #include "book/book.h"
 #include "book/load.h"
 #include "book/polyglot.h"
@@ -24,7 +26,7 @@ char gui[SETTING_WORD_SIZE] = "arena";
 int search_threads = 1;
 char data_folder[SETTING_WORD_SIZE];   // empty: the working directory
 
-constexpr int CONFIG_LINE_SIZE = 256;
+constexpr int CONFIG_LINE_SIZE = FILE_NAME_SIZE + 256;   // a key and a name of any length the system takes
 constexpr int MAX_EGBB_CACHE_MB = 2047;   // the library takes the size in bytes as a 32-bit int
 
 // The value of a "key value" line: the word after the key, which must start
@@ -33,7 +35,7 @@ static void value_word(const char *line, const char *key, char *out) {
     out[0] = '\0';
     size_t n = strlen(key);
     if (strncmp(line, key, n) != 0 || (line[n] != ' ' && line[n] != '\t')) return;
-    sscanf(line + n, "%255s", out);
+    read_word(line + n, out, CONFIG_LINE_SIZE);
 }
 
 enum SettingKind { WORD, NUMBER };
@@ -72,7 +74,7 @@ static const Setting SETTINGS[] = {
 static void apply_config_line(const char *line) {
     char key[CONFIG_LINE_SIZE];
     if (line[0] == '#') return;
-    if (sscanf(line, "%255s", key) != 1) return;
+    if (!read_word(line, key, sizeof key)) return;
     for (const Setting &s : SETTINGS) {
         if (strcmp(key, s.key) != 0) continue;
         char value[CONFIG_LINE_SIZE];
@@ -87,8 +89,14 @@ static void apply_config_line(const char *line) {
                        value, polyglot_choice);
                 return;
             }
+            // a name cut short would be another file's
+            if (strlen(value) >= size_t(SETTING_WORD_SIZE)) {
+                printf("Value of %s in kestrun.ini longer than %d characters, line ignored.\n", s.key,
+                       SETTING_WORD_SIZE - 1);
+                return;
+            }
             snprintf(s.word, SETTING_WORD_SIZE, "%s", value);
-            printf(s.echo, s.word);
+            printf(s.echo, one_line_text(s.word).c_str());
         } else {
             int v;
             if (!read_int_in(value, s.low, s.high, v)) {
@@ -106,9 +114,9 @@ static void apply_config_line(const char *line) {
 static void read_config_lines(const char *name);
 
 // The next line of the file without its line end; false at the end of the
-// file. The line's text stops at a NUL byte, and of an overlong line only the
-// first CONFIG_LINE_SIZE - 1 characters are kept (too_long is then set), so
-// that a long comment can never turn into a setting.
+// file. The line's text stops at a NUL byte. Of an overlong line only the
+// first CONFIG_LINE_SIZE - 1 characters are kept, and too_long is set: the
+// caller leaves it out, since a name cut short would be another file's.
 static bool read_config_line(FILE *file, char *line, bool &too_long) {
     int n = 0, c;
     bool any = false, ended = false;
@@ -158,7 +166,8 @@ void anchor(char *name, const char *folder) {
     char joined[SETTING_WORD_SIZE];
     int n = snprintf(joined, sizeof joined, "%s%s", folder, rest);
     if (n < 0 || n >= int(sizeof joined)) {
-        printf("The name %s%s is too long; reading %s from the working directory.\n", folder, rest, name);
+        printf("The name %s%s is too long; reading %s from the working directory.\n", one_line_text(folder).c_str(),
+               one_line_text(rest).c_str(), one_line_text(name).c_str());
         return;
     }
     memcpy(name, joined, size_t(n) + 1);
@@ -194,7 +203,7 @@ int folders_beside_program(char out[][PATH_MAX]) {
     program_folder(bin, sizeof bin);
     if (!bin[0]) return 0;
     int count = 0;
-    snprintf(out[count++], PATH_MAX, "%s../share/kestrun/", bin);
+    if (snprintf(out[count], PATH_MAX, "%s../share/kestrun/", bin) < PATH_MAX) count++;
     // bin is ".../TOP/build/KIND/"
     size_t n = strlen(bin);
     if (n < 2) return count;
@@ -205,15 +214,27 @@ int folders_beside_program(char out[][PATH_MAX]) {
     char *build = strrchr(bin, '/');
     if (!build || strcmp(build + 1, "build") != 0) return count;
     *build = '\0';
-    if (strcmp(kind, "release") == 0) snprintf(out[count++], PATH_MAX, "%s/run/", bin);
-    else snprintf(out[count++], PATH_MAX, "%s/run-%s/", bin, kind);
+    const int written = strcmp(kind, "release") == 0 ? snprintf(out[count], PATH_MAX, "%s/run/", bin)
+                                                     : snprintf(out[count], PATH_MAX, "%s/run-%s/", bin, kind);
+    if (written < PATH_MAX) count++;   // a name the system cannot open anyway is not looked at
     return count;
 }
 
-void use_data_folder(const char *folder) {
-    if (!folder[0] || is_working_directory(folder) || !folder_name(folder, data_folder, sizeof data_folder))
+// Makes folder the data folder (empty: the working directory). False, with a
+// line saying so, when its name is too long to be held, and the working
+// directory is the data folder then.
+bool use_data_folder(const char *folder) {
+    bool used = true;
+    if (!folder[0] || is_working_directory(folder)) {
         data_folder[0] = '\0';
+    } else if (!folder_name(folder, data_folder, sizeof data_folder)) {
+        printf("Data folder %s not used: its name is longer than %d characters.\n", one_line_text(folder).c_str(),
+               int(sizeof data_folder) - 2);
+        data_folder[0] = '\0';
+        used = false;
+    }
     snprintf(random_tables_folder, sizeof random_tables_folder, "%s", data_folder);
+    return used;
 }
 
 }  // namespace
@@ -224,11 +245,10 @@ void choose_data_folder(int argc, char **argv) {
     for (int i = 1; i + 1 < argc; i++)
         if (strcmp(argv[i], "datadir") == 0) named = argv[++i];
     if (named) {
-        if (file_kind(named) == FILE_FOLDER) {
-            use_data_folder(named);
+        if (file_kind(named) != FILE_FOLDER)
+            printf("Data folder %s is no folder; looking for kestrun.ini as without it.\n", one_line_text(named).c_str());
+        else if (use_data_folder(named))
             return;
-        }
-        printf("Data folder %s is no folder; looking for kestrun.ini as without it.\n", named);
     }
     if (file_kind("kestrun.ini") == FILE_REGULAR) return;
     char beside[2][PATH_MAX];
@@ -237,8 +257,7 @@ void choose_data_folder(int argc, char **argv) {
         char ini[PATH_MAX + 16];
         const int n = snprintf(ini, sizeof ini, "%skestrun.ini", beside[i]);
         if (n < 0 || size_t(n) >= sizeof ini || file_kind(ini) != FILE_REGULAR) continue;
-        use_data_folder(beside[i]);
-        return;
+        if (use_data_folder(beside[i])) return;
     }
 }
 
@@ -274,8 +293,8 @@ static void read_config_lines(const char *name) {
     char line[CONFIG_LINE_SIZE];
     bool too_long;
     while (read_config_line(file, line, too_long)) {
-        if (too_long) printf("Line too long in kestrun.ini, only its first 255 characters are read.\n");
-        apply_config_line(line);
+        if (too_long) printf("Line longer than %d characters in kestrun.ini, line ignored.\n", CONFIG_LINE_SIZE - 1);
+        else apply_config_line(line);
     }
     fclose(file);
 }

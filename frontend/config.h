@@ -3,8 +3,10 @@
 
 #include <string>
 
+#include "board/base/file.h"
+
 // The settings only the front end reads, and the size of a word setting's text.
-constexpr int SETTING_WORD_SIZE = 256;
+constexpr int SETTING_WORD_SIZE = FILE_NAME_SIZE;
 constexpr int DEFAULT_HASH_MB = 32;
 constexpr int DEFAULT_ECACHE_MB = 4;
 extern int hash_mb;                    // transposition table, megabytes

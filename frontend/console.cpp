@@ -107,7 +107,7 @@ int run_console() {
         }
         if (!read_line(line, sizeof line)) return 0;   // end of input: leave at once
         char word[INPUT_LINE_SIZE];
-        if (sscanf(line, "%255s", word) != 1) continue;   // a line without a word does nothing
+        if (!read_word(line, word, sizeof word)) continue;   // a line without a word does nothing
         const Command<LineHandler> *c = find_command(COMMANDS, word);
         if (c && c->run(line) == LEAVE) return 0;
     }

@@ -2,7 +2,11 @@
 // the readiness test also sees lines that arrived together with earlier ones.
 #pragma once
 
-constexpr int INPUT_LINE_SIZE = 256;   // a line holds at most 255 characters
+#include "board/base/file.h"
+
+// A protocol line holds a command and a file or folder name of any length
+// the system takes.
+constexpr int INPUT_LINE_SIZE = FILE_NAME_SIZE + 256;
 
 // Reads the next line into buf (at most size - 1 characters, without the line
 // end; a carriage return before the line feed is dropped). The rest of a line

@@ -328,6 +328,11 @@ bool set_tables_folder(const char *folder, char *reason) {
         set_reason(reason, "name too long; keeping %s", in_use);
         return false;
     }
+    if (n + (slash ? 0 : 1) > size_t(BITBASE_TABLES_FOLDER_MAX)) {
+        set_reason(reason, "name longer than the bitbase library takes (%d characters); keeping %s",
+                   BITBASE_TABLES_FOLDER_MAX, in_use);
+        return false;
+    }
     FileKind kind = file_kind(folder);
     if (kind != FILE_FOLDER) {
         set_reason(reason, "%s; keeping %s", kind == FILE_MISSING ? "no such folder" : "not a folder", in_use);

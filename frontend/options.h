@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+#include "board/base/file.h"
+
 enum OptionType {
     OPTION_SPIN,     // a whole number within min..max
     OPTION_CHECK,    // on or off (UCI true/false, xboard 1/0)
@@ -20,7 +22,7 @@ constexpr unsigned IN_UCI = 1;
 constexpr unsigned IN_XBOARD = 2;
 constexpr unsigned IN_BOTH = IN_UCI | IN_XBOARD;
 
-constexpr int OPTION_REASON_SIZE = 512;
+constexpr int OPTION_REASON_SIZE = 2 * FILE_NAME_SIZE + 256;   // a reason may name two files
 constexpr int OPTION_TEXT_SIZE = 512;
 constexpr const char *UCI_EMPTY_TEXT = "<empty>";   // how UCI writes an empty text
 

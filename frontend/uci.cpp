@@ -14,6 +14,7 @@
 #include "bitbases/scores.h"
 #include "board/base/clock.h"
 #include "board/base/number.h"
+#include "board/base/text.h"
 #include "board/base/units.h"
 #include "board/fen.h"
 #include "board/makemove.h"
@@ -40,7 +41,7 @@ namespace {
 // has. A position line longer still is refused, never cut short.
 constexpr int UCI_LINE_SIZE = 1 << 18;
 constexpr int MAX_TOKENS = UCI_LINE_SIZE / 2;
-constexpr int MESSAGE_SIZE = 512;
+constexpr int MESSAGE_SIZE = FILE_NAME_SIZE + 512;   // a message may name a file
 constexpr int INFO_LINE_SIZE = 1024;              // a variation of MAX_PLY moves and the figures before it
 constexpr int MOVE_TEXT_SIZE = 8;
 
@@ -77,7 +78,8 @@ void info_string(const char *format, ...) {
     va_start(args, format);
     vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    printf("info string %s\n", text);
+    // names in it (a book, a folder) may hold a line feed, which would end the line
+    printf("info string %s\n", one_line_text(text).c_str());
 }
 
 // Castling as the king taking its own rook.
@@ -412,7 +414,7 @@ Outcome on_uci(char **, int) {
             printf("option name %s type %s\n", o.name, type);
         else
             printf("option name %s type %s default %s\n", o.name, type,
-                   o.current_text()[0] ? o.current_text() : UCI_EMPTY_TEXT);
+                   o.current_text()[0] ? one_line_text(o.current_text()).c_str() : UCI_EMPTY_TEXT);
     }
     printf("uciok\n");
     return STAY;
@@ -704,7 +706,7 @@ void run_uci() {
     on_uci(no_words, 0);
     if (own_book) as_info_strings(load_own_books);
     as_info_strings(load_bitbases);
-    printf("info string %s\n", files_in_use().c_str());
+    printf("info string %s\n", one_line_text(files_in_use().c_str()).c_str());
 
     static char line[UCI_LINE_SIZE];
     for (;;) {

@@ -7,6 +7,7 @@
 #include "bitbases/egbb.h"
 #include "board/attack.h"
 #include "board/base/number.h"
+#include "board/base/text.h"
 #include "board/base/units.h"
 #include "board/fen.h"
 #include "board/makemove.h"
@@ -66,12 +67,6 @@ char deferred_lines[MAX_DEFERRED_LINES][INPUT_LINE_SIZE];
 int deferred_first, deferred_count;
 bool move_abandoned;   // a command that ends the game or takes the engine off it came while it thought
 
-
-// The rest of a command's line after its word.
-const char *after_word(const char *line) {
-    line += strspn(line, " \t");
-    return line + strcspn(line, " \t");
-}
 
 // The number that follows the command word, brought into [low, high]; a
 // number past what an int holds counts as the nearer end, never as its low
@@ -302,7 +297,8 @@ void announce_option(const EngineOption &o) {
     case OPTION_FILE:
     case OPTION_FOLDER: {
         const char *type = o.type == OPTION_FILE ? "file" : o.type == OPTION_FOLDER ? "path" : "string";
-        printf("feature option=\"%s -%s %s\"\n", o.name, type, o.current_text());
+        // a name with a double quote or a line feed in it would end the feature line
+        printf("feature option=\"%s -%s %s\"\n", o.name, type, one_line_text(o.current_text(), true).c_str());
         break;
     }
     }
@@ -320,8 +316,16 @@ Outcome on_protover(const char *) {
 }
 
 // The reply to a setting the engine cannot take: xboard's error line, with
-// the reason and the command as it came.
-void refuse(const char *reason, const char *line) { printf("Error (%s): %s\n", reason, line); }
+// the reason (which may name a file) and the command as it came.
+void refuse(const char *reason, const char *line) { printf("Error (%s): %s\n", one_line_text(reason).c_str(), line); }
+
+// A line longer than the room for it is refused whole: obeyed cut short, it
+// could name another book or folder than the GUI's.
+void refuse_long_line(const char *line) {
+    char reason[OPTION_REASON_SIZE];
+    snprintf(reason, sizeof reason, "line longer than %d characters", INPUT_LINE_SIZE - 1);
+    refuse(reason, echo_word(line));
+}
 
 // option NAME=VALUE, or option NAME for a button.
 Outcome on_option(const char *line) {
@@ -362,8 +366,9 @@ Outcome on_memory(const char *line) {
 // blanks included).
 Outcome on_egtpath(const char *line) {
     char kind[INPUT_LINE_SIZE];
-    int at = 0;
-    if (sscanf(line, "egtpath %255s %n", kind, &at) != 1 || at == 0 || !line[at]) {
+    const char *folder = after_word(after_word(line));
+    folder += strspn(folder, " \t");
+    if (!read_word(after_word(line), kind, sizeof kind) || !*folder) {
         refuse("expected egtpath gaviota FOLDER", line);
         return STAY;
     }
@@ -372,7 +377,7 @@ Outcome on_egtpath(const char *line) {
         return STAY;
     }
     char reason[OPTION_REASON_SIZE];
-    if (!set_tables_folder(line + at, reason)) refuse(reason, line);
+    if (!set_tables_folder(folder, reason)) refuse(reason, line);
     return STAY;
 }
 
@@ -389,7 +394,7 @@ Outcome on_new(const char *) {
 
 Outcome on_variant(const char *line) {
     char word[INPUT_LINE_SIZE];
-    if (sscanf(line, "variant %255s", word) == 1) snprintf(variant_name, sizeof variant_name, "%s", word);
+    if (read_word(after_word(line), word, sizeof word)) snprintf(variant_name, sizeof variant_name, "%s", word);
     return STAY;
 }
 
@@ -517,7 +522,7 @@ bool is_integer_text(const char *w) {
 
 Outcome on_ping(const char *line) {
     char number[INPUT_LINE_SIZE];
-    if (sscanf(line, "ping %255s", number) == 1 && is_integer_text(number)) printf("pong %s\n", number);
+    if (read_word(after_word(line), number, sizeof number) && is_integer_text(number)) printf("pong %s\n", number);
     else printf("Error (bad ping number): %s\n", line);
     return STAY;
 }
@@ -632,7 +637,7 @@ Outcome on_exit(const char *) {
 
 Outcome on_ics(const char *line) {
     char word[INPUT_LINE_SIZE];
-    if (sscanf(line, "ics %255s", word) == 1) snprintf(ics_host, sizeof ics_host, "%s", word);
+    if (read_word(after_word(line), word, sizeof word)) snprintf(ics_host, sizeof ics_host, "%s", word);
     return STAY;
 }
 
@@ -680,8 +685,8 @@ void on_other_word(const char *word) {
 // exclude MOVE | all, include MOVE | all: the root moves an analysis (or the
 // next search) considers. A move is named in coordinates, or as O-O / O-O-O.
 void change_exclusions(const char *line, bool exclude) {
-    char command[INPUT_LINE_SIZE], word[INPUT_LINE_SIZE];
-    if (sscanf(line, "%255s %255s", command, word) != 2) {
+    char word[INPUT_LINE_SIZE];
+    if (!read_word(after_word(line), word, sizeof word)) {
         printf("Error (expected a move or all): %s\n", line);
         return;
     }
@@ -815,7 +820,12 @@ int thinking_input_stops_search() {
     while (input_waiting()) {
         // end of input (commands piped in): the move is played, and then the driver ends
         if (!peek_line(line, sizeof line)) return 0;
-        if (sscanf(line, "%255s", word) != 1) word[0] = '\0';
+        if (input_line_cut()) {
+            read_line(line, sizeof line);
+            refuse_long_line(line);
+            continue;
+        }
+        if (!read_word(line, word, sizeof word)) word[0] = '\0';
         switch (answer_while_thinking(word)) {
         case GO_ON:
             read_line(line, sizeof line);
@@ -856,7 +866,7 @@ int next_line(char *line, int size) {
 // update, which the thinking lines already give) and blank lines.
 static bool analysis_ignores(const char *line) {
     char word[INPUT_LINE_SIZE];
-    if (sscanf(line, "%255s", word) != 1) return true;
+    if (!read_word(line, word, sizeof word)) return true;
     return strcmp(word, ".") == 0;
 }
 
@@ -868,6 +878,7 @@ int xboard_input_stops_search(int mode) {
     char line[INPUT_LINE_SIZE];
     while (input_waiting()) {
         if (!peek_line(line, sizeof line)) return 1;   // end of input: nothing more to analyse for
+        if (input_line_cut()) return 1;                // the driver refuses it
         if (!analysis_ignores(line)) return 1;         // a move, undo, new, setboard, exit...: the driver handles it
         read_line(line, sizeof line);
     }
@@ -876,7 +887,7 @@ int xboard_input_stops_search(int mode) {
 
 void xboard_run_line(const char *line) {
     char word[INPUT_LINE_SIZE];
-    if (sscanf(line, "%255s", word) == 1) dispatch(word, line + strspn(line, " \t"));
+    if (read_word(line, word, sizeof word)) dispatch(word, line + strspn(line, " \t"));
 }
 
 SearchLimits xboard_move_limits() { return search_limits(THINK); }
@@ -891,7 +902,7 @@ void run_xboard() {
     input_stops_search = xboard_input_stops_search;
     load_own_books();
     load_bitbases();
-    printf("# %s\n", files_in_use().c_str());
+    printf("# %s\n", one_line_text(files_in_use().c_str()).c_str());
     analyzing = false;
     analysis_pending = false;
     position_refused = false;
@@ -926,8 +937,12 @@ void run_xboard() {
         const bool waited = deferred_count > 0;
         if (!next_line(line, sizeof line)) return;
         if (!waited) move_abandoned = false;   // the line that took the move back is read now
+        if (!waited && input_line_cut()) {
+            refuse_long_line(line);
+            continue;
+        }
         char word[INPUT_LINE_SIZE];
-        if (sscanf(line, "%255s", word) != 1) continue;   // an empty line
+        if (!read_word(line, word, sizeof word)) continue;   // an empty line
         // handlers read their arguments after the word, from the line's first word on
         if (dispatch(word, line + strspn(line, " \t")) == LEAVE) return;
         if (analyzing) computer_side = EMPTY;   // analysis is force mode: the engine never moves on its own

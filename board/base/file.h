@@ -4,7 +4,12 @@
 // until some other program writes into it, which would hang the engine.
 #pragma once
 
+#include <climits>
 #include <cstdio>
+
+// Room for a file or folder name of any length the system takes, with its
+// terminator.
+constexpr int FILE_NAME_SIZE = PATH_MAX;
 
 enum FileKind {
     FILE_MISSING,   // nothing of that name (or it cannot be looked at)

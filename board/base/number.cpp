@@ -53,7 +53,7 @@ bool read_int_in(const char *word, int low, int high, int &value) {
 
 const char *read_leading_integer(const char *text, int64_t &value) {
     if (!text) return nullptr;
-    while (*text == ' ' || *text == '\t') text++;
+    while (*text == ' ' || (*text >= '\t' && *text <= '\r')) text++;   // white space, as in a line
     const char *end = nullptr;
     int64_t v;
     if (!read_digits(text, v, end)) return nullptr;

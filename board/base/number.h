@@ -17,7 +17,7 @@ bool read_integer(const char *word, int64_t &value);
 bool read_integer_in(const char *word, int64_t low, int64_t high, int64_t &value);
 bool read_int_in(const char *word, int low, int high, int &value);
 
-// The decimal integer that begins text (after blanks): an optional sign and
+// The decimal integer that begins text (after white space): an optional sign and
 // digits, read as read_integer reads them. What follows is left unread:
 // xboard writes fractions ("st 2.5", an increment of "0.1") where the engine
 // counts whole seconds. Returns the first character after the digits, or

@@ -235,6 +235,25 @@ TEST(GaviotaBitbases, DamagedTablesAreLeftOutWithOneLineEach) {
     EXPECT_EQ(chdir(previous), 0);
 }
 
+// A tables folder of a name longer than the reader's buffer for a table's
+// name is not handed to it (it wrote past the buffer): the line says so, and
+// the system's tables answer.
+TEST(GaviotaBitbases, TablesFolderTooLongForTheReaderIsPassedOver) {
+    SKIP_WITHOUT_BITBASE_LIBRARY();
+    std::string deep = make_temp_dir();
+    while (deep.size() < 1500) deep += "/" + std::string(200, 't');
+    ASSERT_EQ(system(("mkdir -p '" + deep + "'").c_str()), 0);
+    engine_init();
+    snprintf(egbb_path, sizeof egbb_path, "%s", LIBRARY_DIR.c_str());
+    snprintf(egbb_tables_path, sizeof egbb_tables_path, "%s/", deep.c_str());
+    EXPECT_EQ(capture_stdout(load_bitbases),
+              "Bitbase tables folder " + deep + "/ not read: its name is longer than 1000 characters.\n");
+    ASSERT_EQ(bitbases_available, 1);
+    EXPECT_EQ(probe("7k/8/6K1/8/8/8/8/1Q6 w - - 0 1"), WIN - 1);
+    unload_bitbases();
+    egbb_tables_path[0] = '\0';
+}
+
 // The engine itself, with an empty 4-men table where each of the three ways
 // to the tables finds it: the bitbase folder, xboard's egtpath and UCI's
 // GaviotaTbPath. It says so once and plays its move.

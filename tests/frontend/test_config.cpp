@@ -85,8 +85,11 @@ TEST(Startup, EveryKeyIsEchoed) {
 
 TEST(Startup, BrokenValuesAreReportedAndIgnored) {
     std::string long_comment = "#" + std::string(400, 'x') + " hash 7\n";
+    // cut short, these would name another book: a file named by the first 4095 or 4351 characters
+    std::string long_value = "mainbook " + std::string(4200, 'x') + "\n";
+    std::string long_line = "mainbook " + std::string(5000, 'x') + "\n";
     std::string ini = "hash 0\nhash -5\nhash abc\nhash 4096\nhash 4294967304\necache\n hash 9\nmen many\ngui\n" +
-                      long_comment +
+                      long_comment + long_value + long_line +
                       "time_percentage 250\nthreads 0\nthreads 65\n";
     RunResult r = run_engine(ini, "", "quit\n");
     EXPECT_EQ(r.status, 0);
@@ -101,7 +104,8 @@ TEST(Startup, BrokenValuesAreReportedAndIgnored) {
         "No value for hash in kestrun.ini, line ignored.",   // the value must follow a key that starts the line
         "Invalid men value many in kestrun.ini (expected 0 to 32), keeping 5.",
         "No value for gui in kestrun.ini, line ignored.",
-        "Line too long in kestrun.ini, only its first 255 characters are read.",
+        "Value of mainbook in kestrun.ini longer than 4095 characters, line ignored.",
+        "Line longer than 4351 characters in kestrun.ini, line ignored.",
         "Invalid time_percentage value 250 in kestrun.ini (expected 1 to 100), keeping 70.",
         "Invalid threads value 0 in kestrun.ini (expected 1 to 64), keeping 1.",
         "Invalid threads value 65 in kestrun.ini (expected 1 to 64), keeping 1.",

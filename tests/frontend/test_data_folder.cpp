@@ -3,7 +3,9 @@
 // (installed or in a build tree), in a folder named by an argument, and after
 // `cmake --install` into a prefix.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -177,6 +179,66 @@ TEST(DataFolder, TablesFolderFromTheGui) {
                                "> protover 2\n~~ feature option=\"GaviotaTbPath -path /usr/share/\"\n<< feature done=1\n> quit\n";
     std::string failure = run_transcript(xboard, "ownbook off");
     EXPECT_TRUE(failure.empty()) << failure;
+}
+
+}  // namespace
+
+namespace {
+
+// A folder whose name has at least `length` characters, in parts of at most
+// 200 (one part of a name holds 255).
+std::string long_folder(size_t length) {
+    std::string name = make_temp_dir();
+    while (name.size() < length) name += "/" + std::string(200, 'f');
+    run_shell("mkdir -p '" + name + "'");
+    return name;
+}
+
+// Data folders with names past 255 characters, named by datadir and found
+// beside the program in a build tree, are used like any other.
+TEST(DataFolder, LongNamesAreUsed) {
+    const std::string named = long_folder(300), cwd = make_temp_dir();
+    lay_out(named + "/bin/kestrun", named);
+    RunResult r = run_program(KESTRUN_BINARY, "datadir " + named, "xboard\nquit\n", cwd);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(line_starting(r.output, "# Files in use:"),
+              "# Files in use: kestrun.ini " + named + "/kestrun.ini; books " + named + "/mainbook.bin; bitbases none");
+
+    const std::string top = long_folder(300) + "/top";
+    lay_out(top + "/build/release/kestrun", top + "/run");
+    r = run_program(top + "/build/release/kestrun", "", "xboard\nquit\n", cwd);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(line_starting(r.output, "# Files in use:"), "# Files in use: kestrun.ini " + top + "/run/kestrun.ini; books " +
+                                                              top + "/run/mainbook.bin; bitbases none");
+}
+
+// A folder or book whose name holds a line feed or a double quote stays on
+// its line in the Files in use line and in xboard's feature option and UCI's
+// option lines (there as '?'): a GUI reads each line as one command.
+TEST(DataFolder, NamesWithLineFeedsAndQuotesStayOnTheirLines) {
+    const std::string parent = make_temp_dir(), named = parent + "/da\"ta\nfolder";
+    ASSERT_EQ(mkdir(named.c_str(), 0700), 0);
+    write_file(named + "/kestrun.ini", "ownbook off\npolyglot_book bo\"ok.bin\n");
+    // a line feed breaks any line; a double quote ends a feature option's value
+    const std::string shown = parent + "/da\"ta?folder", quoted = parent + "/da?ta?folder";
+    RunResult x = run_program(KESTRUN_BINARY, "datadir '" + named + "'", "xboard\nprotover 2\nquit\n", parent);
+    EXPECT_EQ(x.status, 0);
+    const std::vector<std::string> lines = split_lines(x.output);
+    auto has = [&lines](const std::string &line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); };
+    EXPECT_TRUE(has("# Files in use: kestrun.ini " + shown + "/kestrun.ini; books off; bitbases none")) << x.output;
+    EXPECT_TRUE(has("feature option=\"BookFile -file " + quoted + "/bo?ok.bin\"")) << x.output;
+    EXPECT_TRUE(has("feature option=\"GaviotaTbPath -path " + quoted + "/egbb/\"")) << x.output;
+
+    RunResult u = run_program(KESTRUN_BINARY, "datadir '" + named + "'", "uci\nquit\n", parent);
+    EXPECT_EQ(u.status, 0);
+    const std::vector<std::string> uci = split_lines(u.output);
+    EXPECT_NE(std::find(uci.begin(), uci.end(), "option name BookFile type string default " + shown + "/bo\"ok.bin"),
+              uci.end())
+        << u.output;
+    EXPECT_NE(std::find(uci.begin(), uci.end(),
+                        "info string Files in use: kestrun.ini " + shown + "/kestrun.ini; books off; bitbases none"),
+              uci.end())
+        << u.output;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "frontend/input.h"
 #include "search/ordering.h"
 #include "tests/helpers/support.h"
 #include "tests/helpers/engine_session.h"
@@ -244,6 +246,63 @@ TEST(XboardTranscript, FiftyMoveLine) {
     script += "> ping 1\n< pong 1\n> " + moves.back() + "\n< 1/2-1/2 {Draw by 50 move rule}\n> quit\n";
     std::string failure = run_transcript(script);
     EXPECT_TRUE(failure.empty()) << failure;
+}
+
+}  // namespace
+
+namespace {
+
+// A folder whose full name has exactly `length` characters (nested, since
+// one part of a name holds at most 255), made under a temporary folder.
+std::string folder_of_length(size_t length) {
+    std::string name = make_temp_dir();
+    while (name.size() < length) {
+        const size_t part = std::min<size_t>(200, length - name.size() - 1);
+        name += "/" + std::string(part ? part : 1, 'd');
+        if (name.size() > length) name.resize(length);
+        EXPECT_EQ(system(("mkdir -p '" + name + "'").c_str()), 0) << name;
+    }
+    return name;
+}
+
+// A line longer than 255 characters is read whole, with the name it carries:
+// cut at 255 it named another book or folder (the first 255 characters), and
+// that one was taken. A line longer than the room for any name is refused.
+TEST(XboardTranscript, LongLinesAreReadWholeOrRefused) {
+    // "option BookFile=" and a name filling the line's first 255 characters:
+    // a file of that name exists, the named one (".other" on top) does not
+    const std::string folder = folder_of_length(200);
+    const std::string cut = folder + "/" + std::string(255 - 16 - folder.size() - 1, 'b');
+    write_file(cut, "not read with the own book off");
+    const std::string book = cut + ".other";
+    // "egtpath gaviota " and a folder likewise: the first 255 characters name one that exists
+    const std::string tables = folder_of_length(255 - 16);
+    const std::string far = std::string(4400, 'x');
+    // the bitbase library writes each table's name into 1024 characters
+    const std::string deep = folder_of_length(1100);
+    const std::string script =
+        PRELUDE + "> option BookFile=" + book + "\n" +
+        "> egtpath gaviota " + tables + "/other\n" +
+        "< Error (no such folder; keeping ./egbb/): egtpath gaviota " + tables + "/other\n" +
+        "> egtpath gaviota " + deep + "\n" +
+        "< Error (name longer than the bitbase library takes (1000 characters); keeping ./egbb/): egtpath gaviota " +
+        deep + "\n" +
+        "> option BookFile=" + far + "\n" +
+        "< Error (line longer than " + std::to_string(INPUT_LINE_SIZE - 1) + " characters): option BookFile=" +
+        far.substr(0, 64 - 16) + "...\n" +
+        "> ping " + far + "\n" +
+        "< Error (line longer than " + std::to_string(INPUT_LINE_SIZE - 1) + " characters): ping " +
+        far.substr(0, 64 - 5) + "...\n" +
+        "> protover 2\n" +
+        "~ feature myname=.*\n" +
+        "< feature option=\"Clear Hash -button\"\n" +
+        "< feature option=\"OwnBook -check 0\"\n" +
+        "< feature option=\"Move Overhead -spin 10 0 5000\"\n" +
+        "< feature option=\"BookFile -file " + book + "\"\n" +
+        "<< feature done=1\n" +
+        "> ping 2\n< pong 2\n> quit\n";
+    const std::string failure = run_transcript(script);
+    EXPECT_TRUE(failure.empty()) << failure.substr(0, 3000);
 }
 
 }  // namespace
