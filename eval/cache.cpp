@@ -2,11 +2,10 @@
 
 #include "eval/eval_info.h"
 
-#include <sys/mman.h>
-
-#include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "board/base/large_table.h"
 
 thread_local EvalCacheEntry *eval_cache;   // the calling thread's table
 uint32_t ecache_entries;                   // entries of each table
@@ -20,25 +19,10 @@ static std::vector<EvalCacheEntry *> &tables = *new std::vector<EvalCacheEntry *
 // by thread number too; never resized but made and freed with the evaluation tables
 static std::vector<PawnEntry *> &pawn_tables = *new std::vector<PawnEntry *>;
 
-void *new_large_table(size_t bytes) {
-    constexpr size_t LARGE_PAGE = size_t(LARGE_PAGE_MB) << 20;
-    // aligned_alloc wants a multiple of the alignment
-    const size_t rounded = (bytes + LARGE_PAGE - 1) / LARGE_PAGE * LARGE_PAGE;
-    void *memory = aligned_alloc(LARGE_PAGE, rounded);
-    if (!memory) return nullptr;
-#ifdef MADV_HUGEPAGE
-    madvise(memory, rounded, MADV_HUGEPAGE);   // a request: without it the table works the same
-#endif
-    memset(memory, 0, rounded);
-    return memory;
-}
-
-void free_large_table(void *table) { free(table); }
-
 static PawnEntry *new_pawn_table() { return static_cast<PawnEntry *>(new_large_table(PAWN_TABLE_BYTES)); }
 
 static void free_pawn_tables_from(size_t first) {
-    for (size_t i = first; i < pawn_tables.size(); i++) free_large_table(pawn_tables[i]);
+    for (size_t i = first; i < pawn_tables.size(); i++) free_large_table(pawn_tables[i], PAWN_TABLE_BYTES);
     pawn_tables.resize(first);
 }
 
@@ -65,8 +49,9 @@ static EvalCacheEntry *new_table(uint32_t entries) {
     return static_cast<EvalCacheEntry *>(new_large_table(size_t(entries) * sizeof(EvalCacheEntry)));
 }
 
-static void free_from(size_t first, std::vector<EvalCacheEntry *> &list) {
-    for (size_t i = first; i < list.size(); i++) free_large_table(list[i]);
+// Gives back the tables of list from first on, each of that many entries.
+static void free_from(size_t first, std::vector<EvalCacheEntry *> &list, uint32_t entries) {
+    for (size_t i = first; i < list.size(); i++) free_large_table(list[i], size_t(entries) * sizeof(EvalCacheEntry));
     list.resize(first);
 }
 
@@ -79,16 +64,16 @@ int ecache_resize(int megabytes) {
     for (size_t i = 0; i < count; i++) {
         EvalCacheEntry *t = new_table(entries);
         if (!t) {
-            free_from(0, fresh);
+            free_from(0, fresh, entries);
             return 0;
         }
         fresh.push_back(t);
     }
     if (pawn_tables.size() < count && !pawn_tables_for(count)) {
-        free_from(0, fresh);
+        free_from(0, fresh, entries);
         return 0;
     }
-    free_from(0, tables);
+    free_from(0, tables, ecache_entries);
     tables.swap(fresh);
     ecache_entries = entries;
     ecache_modulo = table_modulo(entries);
@@ -101,7 +86,7 @@ int ecache_set_threads(int n) {
     if (tables.empty() || n < 1) return 0;
     const size_t wanted = size_t(n), had = tables.size();
     if (wanted <= had) {
-        free_from(wanted, tables);
+        free_from(wanted, tables, ecache_entries);
         pawn_tables_for(wanted);
         return 1;
     }
@@ -109,7 +94,7 @@ int ecache_set_threads(int n) {
     for (size_t i = had; i < wanted; i++) {
         EvalCacheEntry *t = new_table(ecache_entries);
         if (!t) {
-            free_from(had, tables);
+            free_from(had, tables, ecache_entries);
             pawn_tables_for(had);
             return 0;
         }
@@ -124,7 +109,7 @@ void ecache_clear() {
 }
 
 void ecache_free() {
-    free_from(0, tables);
+    free_from(0, tables, ecache_entries);
     free_pawn_tables_from(0);
     ecache_entries = 0;
     ecache_modulo = table_modulo(0);

@@ -1,10 +1,8 @@
 #include "search/tt.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "bitbases/scores.h"
-#include "eval/cache.h"
 
 // A mate the search found and a win the bitbases know both count plies from
 // the root, and the table keeps both as the distance from the node, so that
@@ -15,6 +13,9 @@ static_assert(BITBASE_WIN_SCORE < MATE_BOUND, "table wins lie below the mate sco
 static bool counts_plies(int score) { return score >= BITBASE_WIN_BOUND || score <= -BITBASE_WIN_BOUND; }
 
 HashEntry *hash_table;      // shared by all search threads
+// Nothing stored since the table was made or emptied: it is all zero and
+// needs no clearing (a new game right after the table was made, say).
+static bool table_untouched;
 uint32_t hash_entries;      // number of entries of hash_table
 TableModulo hash_modulo;
 thread_local int null_depth;   // depth of the last null-move or verification search started
@@ -47,19 +48,22 @@ int tt_resize(int megabytes) {
     // the new table first: when it cannot be had the old one stays in use
     HashEntry *table = static_cast<HashEntry *>(new_large_table(size_t(count) * sizeof(HashEntry)));
     if (!table) return 0;
-    free_large_table(hash_table);
+    free_large_table(hash_table, size_t(hash_entries) * sizeof(HashEntry));
     hash_table = table;
     hash_entries = count;
     hash_modulo = table_modulo(count);
+    put(table_untouched, true);
     return 1;
 }
 
 void tt_clear() {
-    if (hash_table) memset(hash_table, 0, size_t(hash_entries) * sizeof(HashEntry));
+    if (!hash_table || load(table_untouched)) return;
+    memset(hash_table, 0, size_t(hash_entries) * sizeof(HashEntry));
+    put(table_untouched, true);
 }
 
 void tt_free() {
-    free_large_table(hash_table);
+    free_large_table(hash_table, size_t(hash_entries) * sizeof(HashEntry));
     hash_table = nullptr;
     hash_entries = 0;
     hash_modulo = table_modulo(0);
@@ -69,6 +73,7 @@ void tt_store(int flag, int depth, int score, Move move) {
     HashEntry &e = entry_of_position();
     if (load(e.depth) > depth) return;   // keep what was searched deeper, whatever position it is
     if (counts_plies(score)) score += score > 0 ? ply : -ply;
+    if (load(table_untouched)) put(table_untouched, false);
     put(e.key, hash_key);
     put(e.flag, int32_t(flag));
     put(e.depth, int32_t(depth));

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "board/position.h"
-#include "eval/cache.h"
+#include "board/base/large_table.h"
 
 constexpr int HASH_EXACT = 0;
 constexpr int HASH_UPPER = 1;   // the true score is at most the stored one

@@ -232,6 +232,8 @@ static bool all_zero(const void *table, size_t bytes) {
 }
 
 void poison_tables_for_test() {
+    // a store first, as a search makes, so that the table knows it was written
+    tt_store(HASH_EXACT, 1, 0, no_move);
     memset(hash_table, 0xAB, size_t(hash_entries) * sizeof(HashEntry));
     for (int i = 0; EvalCacheEntry *t = ecache_table(i); i++) memset(t, 0xCD, size_t(ecache_entries) * sizeof(EvalCacheEntry));
     for (int i = 0; PawnEntry *t = ecache_pawn_table(i); i++) memset(static_cast<void *>(t), 0xEF, PAWN_TABLE_BYTES);

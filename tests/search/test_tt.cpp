@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <random>
 
 #include "bitbases/scores.h"
+#include "board/base/large_table.h"
 #include "board/position.h"
 #include "search/tt.h"
 #include "tests/helpers/support.h"
@@ -29,6 +31,25 @@ TEST(TableIndex, IsTheRemainderOfEveryKey) {
         for (int i = 0; i < 20000; i++) keys.push_back(rng());
         for (uint64_t k : keys) ASSERT_EQ(table_index(k, m), k % d) << k << " % " << d;
     }
+}
+
+// A large table comes zeroed and aligned to the large pages whatever its
+// size, and every byte of it is the table's own: written whole, given back
+// with its size, a second one made in its place is zero again.
+TEST(LargeTable, ComesZeroedAndAlignedToLargePages) {
+    constexpr size_t LARGE_PAGE = size_t(LARGE_PAGE_MB) * BYTES_PER_MEGABYTE;
+    for (size_t bytes : {size_t(1), size_t(40) * 1000 + 8, LARGE_PAGE, 3 * LARGE_PAGE + 1}) {
+        for (int round = 0; round < 2; round++) {
+            auto *table = static_cast<unsigned char *>(new_large_table(bytes));
+            ASSERT_NE(table, nullptr) << bytes;
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(table) % LARGE_PAGE, 0u) << bytes;
+            for (size_t i = 0; i < bytes; i += 4093) ASSERT_EQ(table[i], 0) << bytes << " at " << i;
+            ASSERT_EQ(table[bytes - 1], 0) << bytes;
+            memset(table, 0x5A, bytes);
+            free_large_table(table, bytes);
+        }
+    }
+    EXPECT_EQ(new_large_table(0), nullptr);
 }
 
 struct Probe {
