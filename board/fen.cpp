@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "board/attack.h"
+#include "board/base/number.h"
 #include "board/position.h"
 
 constexpr int MAX_MEN_PER_SIDE = 16;
@@ -12,7 +13,6 @@ constexpr int MAX_PAWNS_PER_SIDE = 8;
 constexpr int WHITE_BACK_ROW = 7;   // rank 1
 constexpr int BLACK_BACK_ROW = 0;   // rank 8
 
-constexpr int DECIMAL_BASE = 10;
 constexpr int MOST_PLIES_COUNTED = 9999;   // a halfmove clock this high says all a higher one would
 
 namespace {
@@ -247,11 +247,9 @@ int setup_position(const char *text) {
     // The halfmove clock, when there is one: the plies since the last capture
     // or pawn move, from which the fifty-move rule counts on. A clock that is
     // no number counts as none; the move number is not read.
-    int plies = 0;
-    for (p = skip_blanks(p); *p >= '0' && *p <= '9'; p++) {
-        plies = plies * DECIMAL_BASE + (*p - '0');
-        if (plies > MOST_PLIES_COUNTED) plies = MOST_PLIES_COUNTED;
-    }
+    int64_t clock = 0;
+    read_leading_integer(p, clock);
+    const int plies = clamp_to_int(clock, 0, MOST_PLIES_COUNTED);
 
     // The side that is not to move may not be in check: its king could be taken.
     {

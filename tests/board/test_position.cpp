@@ -81,6 +81,7 @@ TEST(Position, HalfmoveClockIsTheFiftyMoveCount) {
         {"4k3/8/8/8/8/8/8/R3K3 w - -", 0},
         {"4k3/8/8/8/8/8/8/R3K3w--", 0},
         {"4k3/8/8/8/8/8/8/R3K3 w - - x 1", 0},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - -5 1", 0},
         {"4k3/8/8/8/8/8/8/R3K3 w - - 123456789012 1", 9999},   // held at a bound, never overflowed
     };
     for (const auto &c : cases) {
