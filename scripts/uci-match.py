@@ -17,6 +17,10 @@ threefold repetition, insufficient material, or a draw adjudicated after
     --tc SECONDS         base time of each side (default 10)
     --inc SECONDS        increment per move (default 0.1)
     --ponder             both engines ponder (Ponder is set true in both)
+    --nodes N            every move is a search of N nodes (go nodes N) instead of the clocks
+    --self               Kestrun against itself: the opponent is the same binary with the same
+                         run directory and options, its faults count as Kestrun's, and every
+                         game has an opening of its own
     --engine PATH        the Kestrun binary (default build/release/kestrun, built when missing)
     --rundir DIR         Kestrun's working directory (default ./run for the release build, else
                          ./run-KIND, laid out by prepare-rundir.sh)
@@ -34,14 +38,21 @@ threefold repetition, insufficient material, or a draw adjudicated after
     --grace SECONDS      how long past its clock an engine may stay silent before it is
                          told to stop and, still silent, counted as not answering (default 3)
     --out DIR            transcripts and the report (default: a new temp dir)
+    --self-test          checks the runner's own board (perft counts) and its check of the
+                         variations on small cases, and plays nothing
 
 The report also gives the rating difference the score implies, with a 95 %
 margin (for calibrating levels: Kestrun at UCI_Elo X against stockfish at X).
 
 Faults of Kestrun: an illegal move or ponder move, a loss on time, no answer,
-a crash or an exit status other than 0, any output on standard error, and an
+a crash or an exit status other than 0, any output on standard error, an
 info string that refuses what the runner sent (illegal, refused, unknown,
-cannot). The report gives the score, every fault, and the lowest clock
+cannot), and in every info line a variation that does not replay from the
+position searched: a move that is not legal, or moves past a threefold
+repetition (the game's moves counted), the fifty-move rule, mate or
+stalemate; and a bestmove that is not the first move of the last variation
+shown. The variations are replayed on the runner's own board once the games
+are over. The report gives the score, every fault, and the lowest clock
 Kestrun had when it was to move and when its move arrived.
 
 Exit status: 0 when Kestrun made no fault, 1 when it did, 2 when the match
@@ -66,6 +77,7 @@ from concurrent.futures import ThreadPoolExecutor
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BAD_INFO = re.compile(r'illegal|refused|unknown|cannot|not enough', re.IGNORECASE)
 HANDSHAKE_SECONDS = 30   # uciok and readyok; a sanitized build loading its tables is slow
+NODES_SEARCH_SECONDS = 60   # a search of --nodes nodes that has not answered by then never will
 
 
 class SetupError(Exception):
@@ -94,6 +106,9 @@ class Engine:
         self.lines = queue.Queue()
         self.gone = False
         self.id_name = None
+        self.kestrun = False     # a Kestrun engine: its faults count and its variations are checked
+        self.watch = None        # what is done with each of its lines
+        self.search = None       # the search it runs: its root, its variations and its bestmove
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
@@ -304,6 +319,253 @@ def read_openings(path, seed):
     return openings
 
 
+# ---- the rules, for the variations the engines show ----
+#
+# A board of its own, so that every info line can be replayed without asking
+# the referee: squares a1 = 0 .. h8 = 63, pieces as FEN letters, '.' empty.
+
+FILES = 'abcdefgh'
+KNIGHT_STEPS = ((1, 2), (2, 1), (2, -1), (1, -2), (-1, -2), (-2, -1), (-2, 1), (-1, 2))
+KING_STEPS = ((1, 0), (1, 1), (0, 1), (-1, 1), (-1, 0), (-1, -1), (0, -1), (1, -1))
+ROOK_LINES = ((1, 0), (-1, 0), (0, 1), (0, -1))
+BISHOP_LINES = ((1, 1), (1, -1), (-1, 1), (-1, -1))
+START_FEN = 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1'
+FIFTY_MOVE_PLIES = 100
+UCI_MOVE = re.compile(r'^[a-h][1-8][a-h][1-8][qrbn]?$')
+
+
+def square(text):
+    return FILES.index(text[0]) + 8 * (int(text[1]) - 1)
+
+
+def square_name(s):
+    return FILES[s % 8] + str(s // 8 + 1)
+
+
+def step(s, df, dr):
+    """The square df files and dr ranks from s, or None off the board."""
+    f, r = s % 8 + df, s // 8 + dr
+    return f + 8 * r if 0 <= f < 8 and 0 <= r < 8 else None
+
+
+def own(piece, white):
+    return piece != '.' and piece.isupper() == white
+
+
+class Position:
+    """A position of ordinary chess, with what the rules of its ending need."""
+
+    def __init__(self, fen=START_FEN):
+        fields = fen.split()
+        self.board = ['.'] * 64
+        for r, row in enumerate(fields[0].split('/')):
+            f = 0
+            for ch in row:
+                if ch.isdigit():
+                    f += int(ch)
+                else:
+                    self.board[f + 8 * (7 - r)] = ch
+                    f += 1
+        self.white = fields[1] == 'w'
+        self.castling = '' if len(fields) < 3 or fields[2] == '-' else fields[2]
+        self.ep = square(fields[3]) if len(fields) > 3 and fields[3] != '-' else None
+        self.halfmove = int(fields[4]) if len(fields) > 4 and fields[4].isdigit() else 0
+
+    def copy(self):
+        p = Position.__new__(Position)
+        p.board, p.white, p.castling, p.ep, p.halfmove = self.board[:], self.white, self.castling, self.ep, self.halfmove
+        return p
+
+    def attacked(self, s, by_white):
+        """Whether a man of by_white attacks square s."""
+        b = self.board
+        pawn, knight, king = ('P', 'N', 'K') if by_white else ('p', 'n', 'k')
+        for df in (-1, 1):
+            t = step(s, df, -1 if by_white else 1)
+            if t is not None and b[t] == pawn:
+                return True
+        for df, dr in KNIGHT_STEPS:
+            t = step(s, df, dr)
+            if t is not None and b[t] == knight:
+                return True
+        for df, dr in KING_STEPS:
+            t = step(s, df, dr)
+            if t is not None and b[t] == king:
+                return True
+        for lines, sliders in ((ROOK_LINES, 'RQ'), (BISHOP_LINES, 'BQ')):
+            sliders = sliders if by_white else sliders.lower()
+            for df, dr in lines:
+                t = step(s, df, dr)
+                while t is not None:
+                    if b[t] != '.':
+                        if b[t] in sliders:
+                            return True
+                        break
+                    t = step(t, df, dr)
+        return False
+
+    def in_check(self):
+        king = self.board.index('K' if self.white else 'k')
+        return self.attacked(king, not self.white)
+
+    def targets(self, s):
+        """The moves of the man on s as the rules of its kind allow them,
+        before the test of the own king: UCI texts."""
+        b, white, piece = self.board, self.white, self.board[s]
+        kind = piece.upper()
+        moves = []
+        if kind == 'P':
+            forward = 1 if white else -1
+            last = 7 if white else 0
+            def add(t):
+                if t // 8 == last:
+                    moves.extend(square_name(s) + square_name(t) + q for q in 'qrbn')
+                else:
+                    moves.append(square_name(s) + square_name(t))
+            one = step(s, 0, forward)
+            if one is not None and b[one] == '.':
+                add(one)
+                two = step(s, 0, 2 * forward)
+                if s // 8 == (1 if white else 6) and b[two] == '.':
+                    add(two)
+            for df in (-1, 1):
+                t = step(s, df, forward)
+                if t is not None and ((b[t] != '.' and not own(b[t], white)) or t == self.ep):
+                    add(t)
+            return moves
+        if kind in 'NK':
+            for df, dr in (KNIGHT_STEPS if kind == 'N' else KING_STEPS):
+                t = step(s, df, dr)
+                if t is not None and not own(b[t], white):
+                    moves.append(square_name(s) + square_name(t))
+            if kind == 'K':
+                moves.extend(self.castlings(s))
+            return moves
+        lines = {'R': ROOK_LINES, 'B': BISHOP_LINES, 'Q': ROOK_LINES + BISHOP_LINES}[kind]
+        for df, dr in lines:
+            t = step(s, df, dr)
+            while t is not None and not own(b[t], white):
+                moves.append(square_name(s) + square_name(t))
+                if b[t] != '.':
+                    break
+                t = step(t, df, dr)
+        return moves
+
+    def castlings(self, s):
+        """The king's castlings from s: the right, the rook, empty squares between,
+        and no square the king stands on or passes attacked."""
+        white, b = self.white, self.board
+        home = 4 if white else 60
+        if s != home:
+            return []
+        moves = []
+        for right, rook, between, passed, to in (('K', 7, (5, 6), 5, 6), ('Q', 0, (3, 2, 1), 3, 2)):
+            rook += home - 4
+            if (right if white else right.lower()) not in self.castling or b[rook] != ('R' if white else 'r'):
+                continue
+            if any(b[x + home - 4] != '.' for x in between):
+                continue
+            if self.attacked(home, not white) or self.attacked(passed + home - 4, not white):
+                continue
+            moves.append(square_name(home) + square_name(to + home - 4))
+        return moves
+
+    def play(self, move):
+        """The position after the UCI move, or None when it is no legal move here."""
+        if not UCI_MOVE.match(move):
+            return None
+        s, t = square(move[:2]), square(move[2:4])
+        if not own(self.board[s], self.white) or move not in self.targets(s):
+            return None
+        p = self.copy()
+        b = p.board
+        piece = b[s]
+        kind = piece.upper()
+        taken = b[t] != '.'
+        if kind == 'P' and t == self.ep:
+            b[t - 8 if self.white else t + 8] = '.'
+            taken = True
+        b[t], b[s] = piece, '.'
+        if len(move) == 5:
+            b[t] = move[4].upper() if self.white else move[4]
+        if kind == 'K' and abs(t - s) == 2:
+            rook_from, rook_to = (s + 3, s + 1) if t > s else (s - 4, s - 1)
+            b[rook_to], b[rook_from] = b[rook_from], '.'
+        lost = ''
+        if kind == 'K':
+            lost += 'KQ' if self.white else 'kq'
+        for corner, right in ((0, 'Q'), (7, 'K'), (56, 'q'), (63, 'k')):
+            if corner in (s, t):
+                lost += right
+        p.castling = ''.join(c for c in self.castling if c not in lost)
+        p.ep = (s + t) // 2 if kind == 'P' and abs(t - s) == 16 else None
+        p.halfmove = 0 if kind == 'P' or taken else self.halfmove + 1
+        p.white = not self.white
+        king = b.index('K' if self.white else 'k')
+        if p.attacked(king, p.white):
+            return None
+        return p
+
+    def legal_moves(self):
+        return [m for s in range(64) if own(self.board[s], self.white)
+                for m in self.targets(s) if self.play(m) is not None]
+
+    def key(self):
+        """What makes two positions the same for the repetition rule: the men,
+        the side to move, the castling rights, and an en-passant square only
+        when a pawn stands ready to take there."""
+        ep = None
+        if self.ep is not None:
+            pawn = self.ep - 8 if self.white else self.ep + 8   # the pawn that made the double step
+            taker = 'P' if self.white else 'p'
+            if any(t is not None and self.board[t] == taker for t in (step(pawn, -1, 0), step(pawn, 1, 0))):
+                ep = self.ep
+        return (tuple(self.board), self.white, ''.join(sorted(self.castling)), ep)
+
+
+def game_positions(start_fen, moves):
+    """The positions of the game, the start first, and their keys counted."""
+    positions = [Position(start_fen)]
+    for m in moves:
+        nxt = positions[-1].play(m)
+        if nxt is None:
+            raise SetupError(f'the game has no legal move {m} after {len(positions) - 1} plies')
+        positions.append(nxt)
+    return positions
+
+
+def variation_fault(positions, line):
+    """What is wrong with the variation of an info line shown in the last of
+    the positions (the earlier ones are the game before it), or None: a move
+    that is not legal, or moves past a position that ends the game."""
+    words = line.split()
+    if 'pv' not in words:
+        return None
+    pv = words[words.index('pv') + 1:]
+    seen = collections.Counter(p.key() for p in positions)
+    here = positions[-1]
+    for i, move in enumerate(pv):
+        if i > 0 and seen[here.key()] >= 3:
+            return f'goes on past a threefold repetition after {i} moves (with {move})'
+        if i > 0 and here.halfmove >= FIFTY_MOVE_PLIES:
+            return f'goes on past the fifty-move rule after {i} moves (with {move})'
+        nxt = here.play(move)
+        if nxt is None:
+            if not here.legal_moves():
+                ending = 'mate' if here.in_check() else 'stalemate'
+                return f'goes on past {ending} after {i} moves (with {move})'
+            return f'move {i + 1}, {move}, is not legal there'
+        here = nxt
+        seen[here.key()] += 1
+    return None
+
+
+def perft(p, depth):
+    if depth == 0:
+        return 1
+    return sum(perft(p.play(m), depth - 1) for m in p.legal_moves())
+
+
 # ---- one game ----
 
 class Game:
@@ -320,6 +582,9 @@ class Game:
         self.result = '*'
         self.reason = ''
         self.moves = []
+        self.start_fen = START_FEN   # the position the moves start from
+        self.searches = []           # Kestrun's searches, for the check of their variations
+        self.faults_noted = 0        # faults already in the report
         self.lowest_at_move = None   # Kestrun's clock when it was to move: (seconds, ply)
         self.lowest_after = None     # and when its move arrived, before the increment
         self.lock = threading.Lock()
@@ -331,9 +596,31 @@ class Game:
     def fault(self, kestrun, text):
         (self.faults if kestrun else self.opponent_faults).append(text)
 
-    def watch_kestrun(self, line):
-        if line.startswith('info string ') and BAD_INFO.search(line):
-            self.fault(True, f'Kestrun said "{line}"')
+    def watcher(self, e):
+        """What is done with each line a Kestrun engine writes: an info string
+        refusing what was sent is a fault, and the variations and the bestmove
+        of each search are kept, to be checked once the match is over."""
+        def seen(line):
+            if line.startswith('info string '):
+                if BAD_INFO.search(line):
+                    self.fault(True, f'{e.name} said "{line}"')
+                return
+            search = e.search
+            if search is None:
+                return
+            if line.startswith('info ') and ' pv ' in line:
+                search['lines'].append(line)
+            elif line.startswith('bestmove'):
+                words = line.split()
+                search['best'] = words[1] if len(words) > 1 else ''
+                e.search = None
+        return seen
+
+    def begin_search(self, e, moves):
+        """e is about to search the position after the moves."""
+        if e.kestrun:
+            e.search = {'moves': list(moves), 'lines': [], 'best': None, 'engine': e.name}
+            self.searches.append(e.search)
 
     def play(self):
         a = self.args
@@ -344,35 +631,44 @@ class Game:
             referee = Referee(a.referee_argv, gdir, self.transcript, os.path.join(gdir, 'referee.stderr'))
             kestrun = Engine('kestrun', [a.engine], a.rundir, self.transcript,
                              os.path.join(gdir, 'kestrun.stderr'))
-            opponent = Engine('opponent', a.opponent_argv, gdir, self.transcript,
-                              os.path.join(gdir, 'opponent.stderr'))
+            kestrun.kestrun = True
+            if a.self_play:
+                opponent = Engine('kestrun-2', [a.engine], a.rundir, self.transcript,
+                                  os.path.join(gdir, 'kestrun-2.stderr'))
+                opponent.kestrun = True
+            else:
+                opponent = Engine('opponent', a.opponent_argv, gdir, self.transcript,
+                                  os.path.join(gdir, 'opponent.stderr'))
+            for e in (kestrun, opponent):
+                e.watch = self.watcher(e) if e.kestrun else None
             ponder = [('Ponder', 'true')] if a.ponder else []
-            kestrun.handshake(ponder + a.options, self.watch_kestrun)
-            opponent.handshake(ponder + a.opponent_options)
+            kestrun.handshake(ponder + a.options, kestrun.watch)
+            opponent.handshake(ponder + a.opponent_options, opponent.watch)
             for e in (kestrun, opponent):
                 e.send('ucinewgame')
-            kestrun.ready(self.watch_kestrun)
-            opponent.ready()
+            for e in (kestrun, opponent):
+                e.ready(e.watch)
             self.opponent_id = opponent.id_name
             self.run(kestrun, opponent, referee)
         except EngineGone as e:
-            # who ended is in the message; the game ends with it
-            gone_kestrun = kestrun is not None and kestrun.gone
-            self.fault(gone_kestrun, f'{e}')
-            self.finish('0-1' if gone_kestrun == self.kestrun_white else '1-0', 'engine ended')
+            # who ended is in the message; the game ends with it, lost by the side that ended
+            gone = kestrun if kestrun is not None and kestrun.gone else opponent
+            self.fault(gone is not None and gone.kestrun, f'{e}')
+            white_gone = (gone is kestrun) == self.kestrun_white
+            self.finish('0-1' if white_gone else '1-0', 'engine ended')
         except SetupError as e:
             self.fault(True, f'could not play: {e}')
         finally:
-            for name, e in (('Kestrun', kestrun), ('opponent', opponent)):
+            for e in (kestrun, opponent):
                 if e is None:
                     continue
                 status = e.quit()
                 if status != 0:
-                    self.fault(e is kestrun, f'{name} exited with status {status}')
-                if e is kestrun and os.path.getsize(e.stderr_path) > 0:
+                    self.fault(e.kestrun, f'{e.name} exited with status {status}')
+                if e.kestrun and os.path.getsize(e.stderr_path) > 0:
                     with open(e.stderr_path, 'rb') as f:
                         text = f.read(300).decode('utf-8', 'replace').replace('\n', ' | ')
-                    self.fault(True, f'Kestrun wrote on stderr: {text}')
+                    self.fault(True, f'{e.name} wrote on stderr: {text}')
             if referee:
                 referee.close()
             with open(os.path.join(self.out, f'game-{self.number}', 'transcript.txt'), 'w') as f:
@@ -420,13 +716,17 @@ class Game:
             if self.result != '*':
                 break
             e = engines[c]
-            is_kestrun = e is kestrun
-            watch = self.watch_kestrun if is_kestrun else None
+            is_kestrun = e.kestrun
+            watch = e.watch
             ply = len(self.moves) + 1
-            if is_kestrun and (self.lowest_at_move is None or clock[c] < self.lowest_at_move[0]):
+            on_clock = not a.nodes
+            if on_clock and is_kestrun and (self.lowest_at_move is None or clock[c] < self.lowest_at_move[0]):
                 self.lowest_at_move = (clock[c], ply)
-            go = (f'wtime {int(clock[0] * 1000)} btime {int(clock[1] * 1000)} '
-                  f'winc {int(a.inc * 1000)} binc {int(a.inc * 1000)}')
+            if a.nodes:
+                go = f'nodes {a.nodes}'
+            else:
+                go = (f'wtime {int(clock[0] * 1000)} btime {int(clock[1] * 1000)} '
+                      f'winc {int(a.inc * 1000)} binc {int(a.inc * 1000)}')
             started = None
             if pondering[c] is not None:
                 if pondering[c] == self.moves[-1]:
@@ -440,8 +740,9 @@ class Game:
                 pondering[c] = None
             if started is None:
                 e.send(position_command(self.moves))
+                self.begin_search(e, self.moves)
                 started = e.send('go ' + go)
-            r = e.expect('bestmove', clock[c] + a.grace, watch)
+            r = e.expect('bestmove', (NODES_SEARCH_SECONDS if a.nodes else clock[c]) + a.grace, watch)
             if r is None:
                 e.send('stop')
                 r = e.expect('bestmove', a.grace, watch)
@@ -451,11 +752,11 @@ class Game:
                     break
             arrived, line = r
             left = clock[c] - (arrived - started)
-            if is_kestrun and (self.lowest_after is None or left < self.lowest_after[0]):
+            if on_clock and is_kestrun and (self.lowest_after is None or left < self.lowest_after[0]):
                 self.lowest_after = (left, ply)
             words = line.split()
             move = words[1] if len(words) > 1 else ''
-            if left < 0:
+            if on_clock and left < 0:
                 self.fault(is_kestrun, f'ply {ply}: lost on time ({left:.3f} s left after {move})')
                 self.finish('0-1' if c == 0 else '1-0', 'time forfeit')
                 break
@@ -463,7 +764,8 @@ class Game:
                 self.fault(is_kestrun, f'ply {ply}: illegal move {move!r} ({line}) after {position_command(self.moves)}')
                 self.finish('0-1' if c == 0 else '1-0', 'illegal move')
                 break
-            clock[c] = left + a.inc
+            if on_clock:
+                clock[c] = left + a.inc
             self.moves.append(move)
             if a.ponder and len(words) >= 4 and words[2] == 'ponder':
                 state = referee.state(self.moves)
@@ -473,14 +775,15 @@ class Game:
                 else:
                     pondering[c] = guess
                     e.send(position_command(self.moves + [guess]))
+                    self.begin_search(e, self.moves + [guess])
                     e.send(f'go ponder wtime {int(clock[0] * 1000)} btime {int(clock[1] * 1000)} '
                            f'winc {int(a.inc * 1000)} binc {int(a.inc * 1000)}')
         # a search still pondering ends with its bestmove
         for c, e in enumerate(engines):
             if pondering[c] is not None and not e.gone:
                 e.send('stop')
-                if not e.expect('bestmove', a.grace, self.watch_kestrun if e is kestrun else None):
-                    self.fault(e is kestrun, 'no bestmove after stop of a ponder search at the end of the game')
+                if not e.expect('bestmove', a.grace, e.watch):
+                    self.fault(e.kestrun, 'no bestmove after stop of a ponder search at the end of the game')
 
     def kestrun_points(self):
         if self.result == '1/2-1/2':
@@ -488,6 +791,96 @@ class Game:
         if self.result == '*':
             return None
         return 1.0 if (self.result == '1-0') == self.kestrun_white else 0.0
+
+
+def first_pv_move(line):
+    words = line.split()
+    return words[words.index('pv') + 1] if 'pv' in words and words.index('pv') + 1 < len(words) else None
+
+
+def multipv_of(line):
+    words = line.split()
+    return int(words[words.index('multipv') + 1]) if 'multipv' in words else 1
+
+
+def check_variations(games):
+    """Replays every variation Kestrun showed from the position its search
+    started from: a move that is not legal, or moves past a threefold
+    repetition, the fifty-move rule, mate or stalemate are faults, and so is a
+    bestmove that is not the first move of the last variation shown (of the
+    best line, with several). Returns the info lines and searches checked."""
+    lines = searches = 0
+    for g in games:
+        try:
+            positions = game_positions(g.start_fen, g.moves)
+        except SetupError as e:
+            g.faults.append(f'the variations cannot be checked: {e}')
+            continue
+        for search in g.searches:
+            moves = search['moves']
+            known = 0   # plies that are the game's own (a ponder search adds its guess)
+            while known < min(len(moves), len(g.moves)) and moves[known] == g.moves[known]:
+                known += 1
+            root = positions[:known + 1]
+            for m in moves[known:]:
+                root.append(root[-1].play(m))
+            if root[-1] is None:
+                continue   # a ponder move the referee refused: a fault of its own already
+            searches += 1
+            where = f'ply {len(moves) + 1} ({search["engine"]})'
+            for line in search['lines']:
+                lines += 1
+                fault = variation_fault(root, line)
+                if fault:
+                    g.faults.append(f'{where}: the variation {fault}: {line[:300]}')
+            best = search['best']
+            shown = [line for line in search['lines'] if multipv_of(line) == 1]
+            if best and best != '0000' and shown and first_pv_move(shown[-1]) != best:
+                g.faults.append(f'{where}: bestmove {best} is not the first move of the last variation shown: '
+                                f'{shown[-1][:300]}')
+    return lines, searches
+
+
+def self_test():
+    """The board against known perft counts, and the variation check on small cases."""
+    failures = []
+    perfts = [(START_FEN, 3, 8902),
+              ('r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1', 2, 2039),
+              ('8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1', 3, 2812),
+              ('r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1', 2, 264),
+              ('rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8', 2, 1486)]
+    for fen, depth, expected in perfts:
+        got = perft(Position(fen), depth)
+        if got != expected:
+            failures.append(f'perft {depth} of {fen}: {got}, not {expected}')
+    knights = 'g1f3 g8f6 f3g1 f6g8'
+    # start, game moves, variation, the beginning of the fault or None
+    cases = [
+        (START_FEN, '', 'g1f3 g8f6 f3g1 f6g8 e2e4', None),
+        (START_FEN, '', f'{knights} {knights} e2e4', 'goes on past a threefold repetition after 8'),
+        (START_FEN, knights, f'{knights} e2e4', 'goes on past a threefold repetition after 4'),
+        (START_FEN, knights, f'{knights}', None),
+        (START_FEN, 'e2e4', 'g8f6 g1f3 f6g8 f3g1 g8f6 g1f3 f6g8 f3g1 d7d5', 'goes on past a threefold repetition after 8'),
+        ('rnbqkbnr/ppp1pppp/8/8/3p4/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1', 'e2e4',
+         'g8f6 g1f3 f6g8 f3g1 g8f6 g1f3 f6g8 f3g1 g8f6 g1f3', 'goes on past a threefold repetition after 9'),
+        ('4k3/8/8/8/8/8/4P3/R3K3 w - - 97 80', '', 'a1a2 e8d8 a2a1 d8e8', 'goes on past the fifty-move rule after 3'),
+        ('4k3/8/8/8/8/8/4P3/R3K3 w - - 97 80', '', 'e2e4 e8d8 a1a2 d8e8', None),
+        (START_FEN, '', 'f2f3 e7e5 g2g4 d8h4 e1f2', 'goes on past mate after 4'),
+        ('7k/8/6Q1/8/8/8/8/K7 w - - 0 1', '', 'g6f7 h8h7', 'goes on past stalemate after 1'),
+        (START_FEN, '', 'e2e4 e2e4', 'move 2, e2e4, is not legal'),
+        ('4k3/8/8/8/8/8/8/4K2R w K - 0 1', '', 'e1g1 e8d8', None),
+        ('4k3/8/8/8/8/5r2/8/4K2R w K - 0 1', '', 'e1g1', 'move 1, e1g1, is not legal'),   # through check
+        ('4k3/P7/8/8/8/8/8/4K3 w - - 0 1', '', 'a7a8q e8d7 a8a4', None),
+    ]
+    for fen, game, pv, expected in cases:
+        positions = game_positions(fen, game.split())
+        got = variation_fault(positions, 'info depth 1 score cp 0 pv ' + pv)
+        if (got is None) != (expected is None) or (got and not got.startswith(expected)):
+            failures.append(f'{fen} moves {game} pv {pv}: {got!r}, not {expected!r}')
+    for f in failures:
+        print(f'FAILED {f}')
+    print(f'self-test: {len(perfts)} perft counts, {len(cases)} variations: {len(failures)} failures')
+    return 1 if failures else 0
 
 
 # ---- the match ----
@@ -520,6 +913,10 @@ def prepare(args):
     if not os.path.isdir(args.rundir):
         raise SetupError(f'no run directory {args.rundir}')
     args.rundir = os.path.abspath(args.rundir)
+    if args.self_play:
+        args.opponent = args.engine
+    if args.nodes is not None and (args.nodes < 1 or args.ponder):
+        raise SetupError('--nodes needs a positive count and no --ponder')
     args.opponent_argv = shlex.split(args.opponent)
     args.referee_argv = shlex.split(args.referee)
     args.options = parse_options(args.option, '--option')
@@ -530,7 +927,7 @@ def prepare(args):
     for name, value in (('Threads', '1'), ('Hash', '16')):
         if name.lower() not in given:
             opponent_options.insert(0, (name, value))
-    args.opponent_options = opponent_options
+    args.opponent_options = args.options if args.self_play else opponent_options
     if args.games < 1 or args.parallel < 1:
         raise SetupError('--games and --parallel need positive numbers')
     if args.out is None:
@@ -552,6 +949,9 @@ def main():
     p.add_argument('--tc', type=float, default=10.0)
     p.add_argument('--inc', type=float, default=0.1)
     p.add_argument('--ponder', action='store_true')
+    p.add_argument('--nodes', type=int)
+    p.add_argument('--self', dest='self_play', action='store_true')
+    p.add_argument('--self-test', action='store_true')
     p.add_argument('--engine')
     p.add_argument('--rundir')
     p.add_argument('--option', action='append', default=[])
@@ -566,19 +966,25 @@ def main():
     p.add_argument('--grace', type=float, default=3.0)
     p.add_argument('--out')
     args = p.parse_args()
+    if args.self_test:
+        return self_test()
     try:
         openings = prepare(args)
     except (SetupError, OSError) as e:
         print(f'uci-match.py: {e}', file=sys.stderr)
         return 2
 
-    label = args.opponent_name or os.path.basename(args.opponent_argv[0])
+    label = 'Kestrun' if args.self_play else args.opponent_name or os.path.basename(args.opponent_argv[0])
     if args.elo is not None:
         label += f' (UCI_Elo {args.elo})'
-    print(f'Kestrun (UCI) vs {label}: {args.games} games, {args.tc:g} + {args.inc:g} s'
+    limit = f'{args.nodes} nodes a move' if args.nodes else f'{args.tc:g} + {args.inc:g} s'
+    print(f'Kestrun (UCI) vs {label}: {args.games} games, {limit}'
           f'{", pondering" if args.ponder else ""}, {min(args.parallel, args.games)} at a time; logs in {args.out}',
           flush=True)
-    games = [Game(n, openings[((n - 1) // 2) % len(openings)], args, args.out) for n in range(1, args.games + 1)]
+    # against itself the colours tell nothing: every game has an opening of its own
+    per_opening = 1 if args.self_play else 2
+    games = [Game(n, openings[((n - 1) // per_opening) % len(openings)], args, args.out)
+             for n in range(1, args.games + 1)]
     report = open(os.path.join(args.out, 'report.txt'), 'w')
 
     def note(text):
@@ -592,6 +998,7 @@ def main():
                  f'{g.result} {g.reason}, {len(g.moves)} plies{clock}')
             for f in g.faults:
                 note(f'FAULT game {g.number}: {f}')
+            g.faults_noted = len(g.faults)
             for f in g.opponent_faults:
                 note(f'opponent fault: game {g.number}: {f}')
     with open(os.path.join(args.out, 'games.txt'), 'w') as f:
@@ -599,13 +1006,22 @@ def main():
             f.write(f'{g.number} {"kestrun-white" if g.kestrun_white else "kestrun-black"} {g.result} '
                     f'{position_command(g.moves)}\n')
 
+    lines, searches = check_variations(games)
+    for g in games:
+        for f in g.faults[g.faults_noted:]:
+            note(f'FAULT game {g.number}: {f}')
+    shown = sum(len(g.faults) - g.faults_noted for g in games)
+    note(f'Variations checked: {lines} info lines of {searches} searches, {shown} '
+         f'{"fault" if shown == 1 else "faults"} (a move not legal, moves past the end of the game, '
+         f'a bestmove not the first move of the last variation)')
+
     points = [g.kestrun_points() for g in games]
     wins = points.count(1.0)
     draws = points.count(0.5)
     losses = points.count(0.0)
     played = wins + draws + losses
     faults = sum(len(g.faults) for g in games)
-    if not args.opponent_name and games and getattr(games[0], 'opponent_id', None):
+    if not args.opponent_name and not args.self_play and games and getattr(games[0], 'opponent_id', None):
         label = games[0].opponent_id + (f' (UCI_Elo {args.elo})' if args.elo is not None else '')
     at_move = [(g.lowest_at_move, g.number) for g in games if g.lowest_at_move]
     after = [(g.lowest_after, g.number) for g in games if g.lowest_after]
