@@ -4,12 +4,21 @@
 #include <cstdio>
 #include <cstring>
 
+#include "board/base/clock.h"
+#include "board/base/number.h"
+#include "board/base/units.h"
+#include "board/fen.h"
+#include "board/movegen.h"
 #include "board/position.h"
+#include "eval/cache.h"
+#include "frontend/config.h"
+#include "frontend/engine_name.h"
 #include "frontend/game.h"
 #include "frontend/input.h"
 #include "search/root.h"
 #include "search/threads.h"
 #include "search/timecontrol.h"
+#include "search/tt.h"
 
 constexpr int BENCH_TIME_MS = 1000000;
 constexpr int TEST_TIME_MS = 10000;
@@ -89,4 +98,77 @@ void test_command(const char *) {
         set_up_new_game(text);
         root_search(limits);
     }
+}
+
+// ---- the command-line bench ----
+
+constexpr int EXIT_NO_MEMORY = 1;
+constexpr int EXIT_USAGE = 2;
+constexpr int FEN_TEXT_SIZE = 128;
+constexpr int MOVE_TEXT_SIZE = 8;   // four square characters, a promotion letter, the end
+
+int bench_search_count() { return 1 + test_position_count(); }
+
+const char *bench_search_position(int i) { return i == 0 ? BENCH_POSITION : TEST_POSITIONS[i - 1]; }
+
+static void announce_nothing(int) {}
+static void show_no_line(int, const RootLine &) {}
+static void show_no_root_move(int, const Move &, int) {}
+static const SearchReport SILENT_REPORT = {announce_nothing, show_no_line, show_no_root_move};
+
+BenchSearch bench_search(int i, int depth) {
+    strcpy(variant_name, "normal");
+    set_up_new_game(bench_search_position(i));
+    static SearchLimits limits;
+    limits = SearchLimits();
+    limits.depth = depth;
+    limits.analysis = true;   // the engine's move at full strength, never one from a book
+    const SearchReport *shown = search_report;
+    search_report = &SILENT_REPORT;
+    const int started = read_clock_ms();
+    BenchSearch result;
+    result.best = root_search(limits);
+    result.ms = clock_difference(read_clock_ms(), started);
+    result.nodes = total_node_count();
+    search_report = shown;
+    return result;
+}
+
+int command_line_bench(int argc, char **argv) {
+    int depth = BENCH_DEPTH, threads = 1, hash = DEFAULT_HASH_MB;
+    if ((argc > 0 && !read_int_in(argv[0], 1, MAX_ITERATION, depth)) ||
+        (argc > 1 && !read_int_in(argv[1], 1, MAX_THREADS, threads)) ||
+        (argc > 2 && !read_int_in(argv[2], 1, MAX_TABLE_MB, hash)) || argc > 3) {
+        fprintf(stderr, "usage: kestrun bench [DEPTH [THREADS [HASH]]] (DEPTH 1 to %d, default %d; THREADS 1 to %d, "
+                        "default 1; HASH megabytes 1 to %d, default %d)\n",
+                MAX_ITERATION, BENCH_DEPTH, MAX_THREADS, MAX_TABLE_MB, DEFAULT_HASH_MB);
+        return EXIT_USAGE;
+    }
+    fill_key_tables();
+    if (!tt_resize(hash) || !ecache_resize(DEFAULT_ECACHE_MB) || !set_search_threads(threads)) {
+        printf("Out of memory allocating hash or evalcache.\n");
+        return EXIT_NO_MEMORY;
+    }
+    const int count = bench_search_count();
+    printf("%s bench: %d positions to depth %d, %d thread%s, hash %d MB\n", ENGINE_NAME, count, depth,
+           search_thread_count(), search_thread_count() == 1 ? "" : "s (the node count varies)", hash);
+    int64_t nodes = 0;
+    int64_t ms = 0;
+    for (int i = 0; i < count; i++) {
+        const BenchSearch r = bench_search(i, depth);
+        char fen[FEN_TEXT_SIZE], best[MOVE_TEXT_SIZE];
+        position_to_fen(fen, sizeof fen);
+        move_to_text(r.best, best);
+        printf("%2d %-72s %10" PRId64 " nodes %6d ms  %s\n", i + 1, fen, r.nodes, r.ms, best);
+        fflush(stdout);
+        nodes += r.nodes;
+        ms += r.ms;
+    }
+    // a run faster than the clock's resolution counts as one millisecond
+    printf("Bench: %" PRId64 " nodes %" PRId64 " nps\n", nodes, nodes * MS_PER_SECOND / (ms > 0 ? ms : 1));
+    fflush(stdout);
+    set_search_threads(1);
+    tt_free();
+    ecache_free();
+    return 0;
 }

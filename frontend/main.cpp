@@ -1,8 +1,10 @@
 #include <cstdio>
+#include <cstring>
 
 #include "board/position.h"
 #include "book/book.h"
 #include "eval/cache.h"
+#include "frontend/bench.h"
 #include "frontend/config.h"
 #include "frontend/console.h"
 #include "frontend/game_end.h"
@@ -14,6 +16,9 @@ int main(int argc, char **argv) {
     // lines in a buffer until it filled: each line goes out as it ends, the
     // start-up lines included (Scid waits for the first one before it speaks).
     setvbuf(stdout, nullptr, _IOLBF, 0);
+    // The bench that match runners and OpenBench workers run: fixed searches
+    // and one line of nodes and speed, with no configuration and no console.
+    if (argc >= 2 && strcmp(argv[1], "bench") == 0) return command_line_bench(argc - 2, argv + 2);
     print_banner();
     choose_data_folder(argc, argv);
     read_config_file();

@@ -1,6 +1,8 @@
-// The search signature: node counts of fixed-depth searches of the bench
-// position and some test positions, with the default table sizes. Any change
-// that alters the search shows here; a commit that changes the counts says why.
+// The search signature: the node counts of the command-line bench's searches
+// (the bench position and the 25 test positions to a fixed depth, with the
+// default table sizes). Any change that alters the search shows here; a
+// commit that changes the counts says why and gives the new bench number,
+// their sum, as "Bench: N" in its message.
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -8,13 +10,9 @@
 #include <sstream>
 #include <string>
 
-#include "board/fen.h"
-#include "board/position.h"
 #include "eval/cache.h"
+#include "frontend/bench.h"
 #include "frontend/config.h"
-#include "frontend/game.h"
-#include "search/root.h"
-#include "search/timecontrol.h"
 #include "search/tt.h"
 #include "tests/helpers/support.h"
 
@@ -22,7 +20,7 @@ namespace {
 
 const char *const SIGNATURE_FILE = "tests/data/search_signature.txt";
 
-TEST(SearchSignature, NodeCountsOfFixedDepthSearches) {
+TEST(SearchSignature, NodeCountsOfTheBench) {
     engine_init();
     ASSERT_EQ(tt_resize(DEFAULT_HASH_MB), 1);
     ASSERT_EQ(ecache_resize(DEFAULT_ECACHE_MB), 1);
@@ -42,20 +40,27 @@ TEST(SearchSignature, NodeCountsOfFixedDepthSearches) {
         std::string fen;
         int64_t expected = 0;
         ASSERT_TRUE(fields >> depth >> fen >> expected) << line;
-        strcpy(variant_name, "normal");
-        ASSERT_EQ(set_up_new_game(fen.c_str()), 1) << fen;
-        testing::internal::CaptureStdout();
-        Move m = root_search(depth_limits(depth));
-        testing::internal::GetCapturedStdout();
-        EXPECT_FALSE(is_no_move(m)) << fen;
-        EXPECT_EQ(node_count, expected) << "sd " << depth << " " << fen;
-        total += node_count;
+        ASSERT_LT(searched, bench_search_count()) << "more lines than the bench has searches: " << line;
+        // the file follows the bench, search by search
+        EXPECT_EQ(depth, BENCH_DEPTH) << line;
+        EXPECT_EQ(fen, bench_search_position(searched)) << line;
+        const BenchSearch r = bench_search(searched, BENCH_DEPTH);
+        EXPECT_FALSE(is_no_move(r.best)) << fen;
+        EXPECT_EQ(r.nodes, expected) << "depth " << BENCH_DEPTH << " " << fen;
+        total += r.nodes;
         expected_total += expected;
-        actual_file += std::to_string(depth) + " " + fen + " " + std::to_string(node_count) + "\n";
+        actual_file += std::to_string(BENCH_DEPTH) + " " + bench_search_position(searched) + " " +
+                       std::to_string(r.nodes) + "\n";
         searched++;
     }
-    EXPECT_GE(searched, 4);
-    EXPECT_EQ(total, expected_total) << "the counts of this build, for the file:\n" << actual_file;
+    EXPECT_EQ(searched, bench_search_count());
+    EXPECT_EQ(total, expected_total) << "the counts of this build, for the file:\n"
+                                     << actual_file << "and the bench number, for the README and the commit message: "
+                                     << "Bench: " << total;
+    // the README gives the bench number that workers are told to expect
+    const std::string readme = read_data_file("README.md");
+    EXPECT_NE(readme.find("Bench: " + std::to_string(total)), std::string::npos)
+        << "README.md does not give this build's bench number, Bench: " << total;
     tt_resize(1);
     ecache_resize(1);
 }
