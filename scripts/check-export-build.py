@@ -1,0 +1,199 @@
+#!/usr/bin/env python3
+"""Builds the engine as an OpenBench worker does and runs its bench.
+
+    scripts/check-export-build.py [--compilers g++,clang++] [--keep]
+
+The committed files (git archive of HEAD, with the working tree's changes to
+tracked files when there are any; a copy of the tree outside git) are
+unpacked into an empty folder, and for each compiler
+
+    make -j EXE=Kestrun-test CXX=<compiler>
+
+runs there with a cmake on the PATH that fails when called, so the build
+uses make and the compiler alone. Then two copies of ./Kestrun-test bench
+run side by side with standard output and error together and standard input
+left open, as a worker runs them; their output is read by the worker's rule
+(bottom-up, "N nodes" and "N nps" after every character that is no letter,
+digit or blank became a blank). The node counts must agree between the
+copies and the compilers and equal the bench number of the search signature
+(tests/data/search_signature.txt). make clean must then remove the binary
+and the objects. A bench still running after 60 s (a worker's limit) fails.
+
+Prints one line per compiler with the nodes, the speed and the time of the
+two copies. Exit status: 0 when every step passed, 1 when one failed, 2 when
+the check cannot be run (no compiler, no make).
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tarfile
+import tempfile
+import time
+
+TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+EXE = 'Kestrun-test'
+WORKER_BENCH_SECONDS = 60
+COPIES = 2
+NPS = re.compile(r'(\d+\s+nps)|(nps\s+\d+)|(nodes second\s+\d+)', re.IGNORECASE)
+NODES = re.compile(r'(\d+\s+nodes)|(nodes\s+\d+)|(nodes searched\s+\d+)', re.IGNORECASE)
+POISONED = ('cmake', 'ctest', 'cpack')
+
+
+class Failed(Exception):
+    pass
+
+
+def export_tree(into):
+    """The tracked files as they stand, into the folder."""
+    if os.path.isdir(os.path.join(TOP, '.git')) or os.path.isfile(os.path.join(TOP, '.git')):
+        # git stash create makes a commit of the working tree's changes without touching anything
+        stash = subprocess.run(['git', '-C', TOP, 'stash', 'create'], stdout=subprocess.PIPE, text=True,
+                               check=True).stdout.strip()
+        archive = subprocess.run(['git', '-C', TOP, 'archive', '--format=tar', stash or 'HEAD'],
+                                 stdout=subprocess.PIPE, check=True).stdout
+        tar_path = os.path.join(into, '..', 'export.tar')
+        with open(tar_path, 'wb') as f:
+            f.write(archive)
+        with tarfile.open(tar_path) as t:
+            t.extractall(into)
+        os.remove(tar_path)
+        return 'git archive of ' + ('HEAD with the working tree\'s changes' if stash else 'HEAD')
+    shutil.copytree(TOP, into, dirs_exist_ok=True,
+                    ignore=shutil.ignore_patterns('build', 'run', 'run-*', EXE))
+    return 'a copy of the tree'
+
+
+def poisoned_path(folder):
+    """A PATH on which cmake, ctest and cpack fail, saying they were called."""
+    os.makedirs(folder)
+    for name in POISONED:
+        path = os.path.join(folder, name)
+        with open(path, 'w') as f:
+            f.write(f'#!/bin/sh\necho "{name} called by the Makefile build" >&2\nexit 127\n')
+        os.chmod(path, 0o755)
+    return folder + os.pathsep + os.environ.get('PATH', '')
+
+
+def read_as_openbench(output):
+    """(nodes, nps) as a worker reads them, None for one not found."""
+    nodes = nps = None
+    for line in reversed(output.strip().split('\n')):
+        line = re.sub(r'[^a-zA-Z0-9 ]+', ' ', line)
+        m = NPS.search(line)
+        if m and nps is None:
+            nps = int(re.search(r'\d+', m.group()).group())
+        m = NODES.search(line)
+        if m and nodes is None:
+            nodes = int(re.search(r'\d+', m.group()).group())
+    return nodes, nps
+
+
+def signature_number(tree):
+    total = 0
+    with open(os.path.join(tree, 'tests', 'data', 'search_signature.txt'), encoding='utf-8') as f:
+        for line in f:
+            fields = line.split()
+            if len(fields) == 3 and not line.startswith('#'):
+                total += int(fields[2])
+    return total
+
+
+def run_benches(tree, env):
+    """COPIES benches side by side, input open and unwritten: [(nodes, nps)], seconds."""
+    started = time.monotonic()
+    runs = []
+    for _ in range(COPIES):
+        runs.append(subprocess.Popen([f'./{EXE}', 'bench'], cwd=tree, env=env, stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT))
+    results = []
+    try:
+        for p in runs:
+            left = WORKER_BENCH_SECONDS - (time.monotonic() - started)
+            out, _ = p.communicate(timeout=max(left, 1))
+            if p.returncode != 0:
+                raise Failed(f'bench exited with status {p.returncode}: {out[-300:]!r}')
+            try:
+                text = out.decode('ascii')   # as the worker decodes it
+            except UnicodeDecodeError as e:
+                raise Failed(f'bench output is not ASCII: {e}') from e
+            results.append(read_as_openbench(text))
+    except subprocess.TimeoutExpired as e:
+        raise Failed(f'bench still running after {WORKER_BENCH_SECONDS} s (stdin left open)') from e
+    finally:
+        for p in runs:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+            if p.stdin:
+                p.stdin.close()
+    return results, time.monotonic() - started
+
+
+def check_compiler(tree, compiler, env, expected):
+    build = subprocess.run(['make', f'-j{os.cpu_count() or 1}', f'EXE={EXE}', f'CXX={compiler}'], cwd=tree, env=env,
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, check=False)
+    if build.returncode != 0:
+        raise Failed(f'make failed:\n{build.stdout[-2000:]}')
+    if any(f'{name} called' in build.stdout for name in POISONED):
+        raise Failed('the build called cmake')
+    if not os.access(os.path.join(tree, EXE), os.X_OK):
+        raise Failed(f'no ./{EXE} after make')
+    results, seconds = run_benches(tree, env)
+    for nodes, nps in results:
+        if nodes is None or nps is None:
+            raise Failed(f'the worker\'s rule finds no {"nodes" if nodes is None else "nps"} in the output')
+    counts = {nodes for nodes, _ in results}
+    if len(counts) != 1:
+        raise Failed(f'the copies disagree: {sorted(counts)} nodes')
+    nodes = counts.pop()
+    if nodes != expected:
+        raise Failed(f'bench {nodes} nodes, the search signature says {expected}')
+    clean = subprocess.run(['make', 'clean', f'EXE={EXE}', f'CXX={compiler}'], cwd=tree, env=env,
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, check=False)
+    if clean.returncode != 0 or os.path.exists(os.path.join(tree, EXE)) or \
+            os.path.exists(os.path.join(tree, 'build', 'make')):
+        raise Failed('make clean left the binary or the objects')
+    speeds = ', '.join(f'{nps} nps' for _, nps in results)
+    return f'{nodes} nodes, {speeds}; {COPIES} copies side by side in {seconds:.1f} s'
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__.split('\n\n')[0],
+                                formatter_class=argparse.RawDescriptionHelpFormatter,
+                                epilog='\n\n'.join(__doc__.split('\n\n')[1:]))
+    p.add_argument('--compilers', default='g++,clang++')
+    p.add_argument('--keep', action='store_true', help='keep the export folder')
+    args = p.parse_args()
+    compilers = [c for c in args.compilers.split(',') if c]
+    missing = [c for c in compilers + ['make'] if shutil.which(c) is None]
+    if missing:
+        print(f'check-export-build.py: not installed: {" ".join(missing)}', file=sys.stderr)
+        return 2
+    work = tempfile.mkdtemp(prefix='kestrun-export-')
+    failures = 0
+    try:
+        tree = os.path.join(work, 'tree')
+        os.makedirs(tree)
+        how = export_tree(tree)
+        env = dict(os.environ, PATH=poisoned_path(os.path.join(work, 'no-cmake')))
+        expected = signature_number(tree)
+        print(f'the engine from {how}, built with make alone; the signature\'s bench number {expected}')
+        for compiler in compilers:
+            try:
+                print(f'{compiler}: {check_compiler(tree, compiler, env, expected)}', flush=True)
+            except Failed as e:
+                print(f'FAILED {compiler}: {e}', flush=True)
+                failures += 1
+    finally:
+        if args.keep:
+            print(f'export kept in {work}')
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
