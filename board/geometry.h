@@ -128,9 +128,12 @@ inline uint64_t pawn_attacks_of(uint64_t pawns, int c) {
 // still runs on, do not: the functions that count most are compiled twice,
 // marked FAST_BIT_COUNT, and the loader picks the copy the processor runs.
 // Not under ThreadSanitizer, whose checks in the loader's choice run before
-// its own start.
+// its own start, nor with clang, which wants the mark on every declaration a
+// caller sees as well (it names the copies apart, and a call through a plain
+// declaration finds no function).
 inline int bit_count(uint64_t set) { return __builtin_popcountll(set); }
-#if defined(__x86_64__) && !defined(__POPCNT__) && defined(__GLIBC__) && !defined(__SANITIZE_THREAD__)
+#if defined(__x86_64__) && !defined(__POPCNT__) && defined(__GLIBC__) && !defined(__SANITIZE_THREAD__) && \
+    !defined(__clang__)
 #define FAST_BIT_COUNT __attribute__((target_clones("popcnt", "default")))
 #else
 #define FAST_BIT_COUNT
