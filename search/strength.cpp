@@ -122,8 +122,17 @@ static void line_of_row_zero(RootLine &line, int iteration, int score) {
 
 struct RootMove {
     Move move;
-    int score;   // of the last pass that searched it; -MATE_SCORE for one found no better than the floor
+    int score;    // of the last pass that searched it; -MATE_SCORE for one found no better than the floor
+    Move reply;   // the answer that pass's search of it expects, or no_move
 };
+
+// The reply the search of a root move just made expects: the first move of
+// the child's variation, when the move scored inside the window (a move that
+// failed low has no variation of its own).
+static Move reply_found(int score, int floor) {
+    if (score <= floor || pv_length[1] <= 1) return no_move;
+    return pv[1][1];
+}
 
 // Puts the best-scored root moves first, keeping the order of equal ones.
 static void sort_by_score(RootMove *moves, int count) {
@@ -150,7 +159,7 @@ Move search_at_strength(int elo) {
             pick_move(i, generated, list);
             if (!make_move(list[i])) continue;
             unmake_move();
-            moves[count++] = {list[i], -MATE_SCORE};
+            moves[count++] = {list[i], -MATE_SCORE, no_move};
         }
     }
     // The clock is watched from the first pass on: a weak level never thinks
@@ -188,8 +197,9 @@ Move search_at_strength(int elo) {
                 complete = false;
                 break;
             }
+            const Move reply = reply_found(s, floor);
             if (s <= floor) s = -MATE_SCORE;
-            pass[done++] = {m, s};
+            pass[done++] = {m, s, reply};
             if (s > best) {
                 best = s;
                 update_pv(m);
@@ -223,12 +233,17 @@ Move search_at_strength(int elo) {
     const RootMove chosen = moves[choose_scored_move(scores, candidates, level.spread, decision_random())];
     RootLine &line = root_lines[0];
     if (root_line_count == 0 || !same_squares(chosen.move, line.pv[0]) || chosen.move.type != line.pv[0].type) {
-        // another move than the best line's: its line is that move alone
+        // Another move than the best line's: its line is that move and the
+        // reply its own search expects, if it found one. Nothing of the best
+        // line may stay behind it, or the drivers would name that line's
+        // reply as the expected one (the ponder move, the hint).
         line.depth = completed;
         line.bound = HASH_EXACT;
         line.score = chosen.score;
-        line.length = 1;
         line.pv[0] = chosen.move;
+        line.length = 1;
+        if (!is_no_move(chosen.reply)) line.pv[line.length++] = chosen.reply;
+        line.pv[line.length] = no_move;
         root_line_count = 1;
         // the last line shown begins with the move played, as GUIs and match runners expect
         search_report->line_found(1, line);

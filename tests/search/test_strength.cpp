@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "board/makemove.h"
 #include "board/movegen.h"
+#include "search/ordering.h"
 #include "search/root.h"
 #include "search/strength.h"
 #include "search/limits.h"
@@ -170,6 +174,55 @@ TEST_F(Strength, AnAnalysisIsAlwaysAtFullStrength) {
     limits.depth = 5;
     root_search(limits);
     EXPECT_EQ(iteration_depth, 5);
+}
+
+// The reply a weakened level expects (the UCI ponder move, the xboard hint:
+// both read row 0 of the variation after its move) comes from the search of
+// the move it plays, or there is none. A move other than the best line's
+// first used to carry that line's reply: in the exchange Ruy Lopez the
+// recapture d7c6 after Bc4, a move no search of Bc4 expects (nor can play).
+TEST_F(Strength, TheExpectedReplyIsOneToTheMovePlayed) {
+    const char *const fens[] = {
+        "r1bqkbnr/1ppp1ppp/p1n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2Rw KQkq-",
+        "8/5pk1/6p1/8/3R4/6P1/5PK1/2r5w--",
+    };
+    skill_level = 0;
+    int other_moves = 0;   // decisions for a move that is not the best line's
+    for (const char *fen : fens) {
+        for (int seed = 1; seed <= 10; seed++) {
+            strength_seed = seed;
+            testing::internal::CaptureStdout();
+            const Move played = think(fen);
+            // "depth score time nodes moves...": the best line is the first of
+            // the deepest pass, and a move played from elsewhere has a line after it
+            std::vector<std::vector<std::string>> shown;
+            for (const std::string &l : split_lines(testing::internal::GetCapturedStdout())) {
+                std::istringstream in(l);
+                std::vector<std::string> fields;
+                for (std::string w; in >> w;) fields.push_back(w);
+                if (fields.size() >= 5) shown.push_back(fields);
+            }
+            ASSERT_FALSE(shown.empty());
+            size_t best = 0;
+            for (size_t i = 1; i < shown.size(); i++)
+                if (std::stoi(shown[i][0]) > std::stoi(shown[best][0])) best = i;
+            if (shown[best][4] != move_name(played)) other_moves++;
+            const std::string last_line = shown.back()[4] + (shown.back().size() > 5 ? " " + shown.back()[5] : "");
+            // the last line shown is the one played, with the reply expected
+            EXPECT_EQ(shown.back()[4], move_name(played)) << fen << " seed " << seed;
+            if (!is_no_move(pv[0][1]) && shown.back().size() > 5) {
+                EXPECT_EQ(shown.back()[5], move_name(pv[0][1])) << fen << " seed " << seed;
+            }
+            EXPECT_EQ(move_name(pv[0][0]), move_name(played)) << fen << " seed " << seed;
+            const Move reply = pv[0][1];
+            if (is_no_move(reply)) continue;
+            ASSERT_TRUE(make_move(played));
+            EXPECT_TRUE(is_legal_now(reply)) << fen << " seed " << seed << ": " << move_name(played) << " "
+                                             << move_name(reply) << " after the line " << last_line;
+            unmake_move();
+        }
+    }
+    EXPECT_GT(other_moves, 0);
 }
 
 }  // namespace
