@@ -61,9 +61,12 @@ static void report_mode_line(int mode) {
     fflush(stdout);
 }
 
-// xboard has no numbers for the lines: each is a thinking line of its own, best first.
+// xboard has no numbers for the lines: each is a thinking line of its own,
+// best first. It reads every score from the engine's side, and a ponder
+// search is scored for the opponent, who is to move there.
 static void report_thinking_line(int, const RootLine &line) {
-    print_thinking_line(line.depth, line.score, line.pv, shown_variation_length(line));
+    const int score = search_mode == PONDER ? -line.score : line.score;
+    print_thinking_line(line.depth, score, line.pv, shown_variation_length(line));
 }
 
 static void report_nothing(int, const Move &, int) {}
