@@ -54,7 +54,39 @@ void print_thinking_line(int iteration, int score, const Move *moves, int length
 
 void print_thinking_line(int iteration, int score) { print_thinking_line(iteration, score, pv[0], pv_length[0]); }
 
+// xboard lists the thinking lines of one depth, best first, and starts its
+// list anew whenever a line of another depth comes, a line of a lower depth
+// included; a line it is sent twice it lists twice. With several lines the
+// reports of one iteration carry the lines found so far at its depth beside
+// the ones from the last iteration: only the lines new at the deepest depth
+// shown go out, each once.
+struct ShownLine {
+    Move first;
+    int score;
+    int bound;
+};
+static ShownLine shown_lines[MAX_MULTI_PV];
+static int shown_count;
+static int shown_depth;
+
+// Whether a thinking line is one xboard should be sent, and notes it.
+static bool new_to_xboard(const RootLine &line) {
+    if (line.depth < shown_depth) return false;
+    if (line.depth > shown_depth) {
+        shown_depth = line.depth;
+        shown_count = 0;
+    }
+    for (int i = 0; i < shown_count; i++) {
+        const ShownLine &s = shown_lines[i];
+        if (same_move(s.first, line.pv[0]) && s.score == line.score && s.bound == line.bound) return false;
+    }
+    if (shown_count < MAX_MULTI_PV) shown_lines[shown_count++] = {line.pv[0], line.score, line.bound};
+    return true;
+}
+
 static void report_mode_line(int mode) {
+    shown_count = 0;
+    shown_depth = 0;
     if (mode == THINK) printf("0 0 0 0 searching...\n");
     else if (mode == PONDER) printf("0 0 0 0 pondering...\n");
     else return;
@@ -65,6 +97,7 @@ static void report_mode_line(int mode) {
 // best first. It reads every score from the engine's side, and a ponder
 // search is scored for the opponent, who is to move there.
 static void report_thinking_line(int, const RootLine &line) {
+    if (!new_to_xboard(line)) return;
     const int score = search_mode == PONDER ? -line.score : line.score;
     print_thinking_line(line.depth, score, line.pv, shown_variation_length(line));
 }

@@ -148,6 +148,39 @@ TEST(XboardAnalysis, MultiPvPrintsOneThinkingLinePerVariation) {
     session_send(x.s, "quit\n");
 }
 
+// xboard starts its list of lines anew at every change of depth, and lists a
+// line it is sent twice twice: a search long enough to show its lines as it
+// finds them (the clock on nodes: 3 s are 60,000 nodes) goes deeper line by
+// line, never back, never repeating one, and each depth it finished shows
+// all three lines.
+TEST(XboardAnalysis, MultiPvLinesNeverGoBackADepth) {
+    XboardSession x;
+    ASSERT_TRUE(x.ok) << session_log(x.s);
+    session_send(x.s, "option MultiPV=3\nnew\nnps 20000\nst 10\ngo\n");
+    std::vector<std::string> lines;
+    std::string line;
+    bool moved = false;
+    while (!moved && session_read_line(x.s, line, transcript_timeout_ms())) {
+        if (line.rfind("move ", 0) == 0) moved = true;
+        else if (is_thinking_line(line)) lines.push_back(line);
+    }
+    ASSERT_TRUE(moved) << session_log(x.s);
+    std::set<std::string> seen;
+    std::vector<int> per_depth(1, 0);
+    for (const std::string &l : lines) {
+        const int depth = atoi(l.c_str());
+        ASSERT_GE(depth, int(per_depth.size()) - 1) << l << "\n" << session_log(x.s);
+        per_depth.resize(size_t(depth) + 1, 0);
+        per_depth[size_t(depth)]++;
+        // the line without its time and nodes
+        std::string score = l.substr(0, l.find(' ', l.find(' ') + 1));
+        EXPECT_TRUE(seen.insert(score + " " + first_move(l)).second) << l << "\n" << session_log(x.s);
+    }
+    ASSERT_GT(per_depth.size(), 8u) << session_log(x.s);   // deep enough to have shown lines one by one
+    for (size_t d = 1; d + 1 < per_depth.size(); d++) EXPECT_EQ(per_depth[d], 3) << "depth " << d;
+    session_send(x.s, "quit\n");
+}
+
 // Analysis in a book position searches it; the game's move comes from the book.
 TEST(XboardAnalysis, AnalysisInABookPosition) {
     XboardSession x("", one_line_book_dir("a2a3", "a7a6"));

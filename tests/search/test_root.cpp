@@ -201,7 +201,11 @@ TEST(RootLines, ThinkingLineShowsOnlyTheLegalStartOfAVariation) {
     line.pv[2] = {E7, E5, MOVE_DOUBLE, 0};   // Black again: a stale move of another subtree
     line.pv[3] = {G1, F3, MOVE_NORMAL, 0};
     line.length = 4;
-    const std::string out = capture_stdout([&] { XBOARD_REPORT.line_found(1, line); });
+    // a line of a search: the report keeps what it showed from one search start to the next
+    const std::string out = capture_stdout([&] {
+        XBOARD_REPORT.search_started(ANALYZE);
+        XBOARD_REPORT.line_found(1, line);
+    });
     const std::string shown = " e2e4 e7e5 \n";
     ASSERT_GE(out.size(), shown.size());
     EXPECT_EQ(out.substr(out.size() - shown.size()), shown) << out;
