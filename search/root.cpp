@@ -334,7 +334,10 @@ Move root_search(const SearchLimits &limits) {
 
     root_line_count = 0;
     search_report->search_started(search_mode);
-    if (search_mode == THINK && limits.search_moves_count <= 0 && limits.mate == NO_LIMIT && !limits.analysis) {
+    // The book answers a game's move; several lines are only ever asked for
+    // to be seen (an analysis pane with a timed search), and a book move has one.
+    if (search_mode == THINK && limits.search_moves_count <= 0 && limits.mate == NO_LIMIT && !limits.analysis &&
+        limits.multi_pv <= 1) {
         Move book_move;
         if (probe_own_books(&book_move)) {
             running_limits = nullptr;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -208,6 +209,25 @@ TEST(UciSearch, BookMoveIsPlayedAtOnceWithAnInfoString) {
     // a Polyglot book named by BookFile is loaded at once; one that cannot be read is refused
     ASSERT_TRUE(u.exchange("setoption name BookFile value missing.bin\nisready\n", "readyok")) << u.log();
     EXPECT_EQ(u.lines.front(), "info string BookFile missing.bin: cannot be opened; keeping none");
+}
+
+// Several lines are asked for only to see them: ChessX analyses with a timed
+// go and MultiPV 3, without UCI_AnalyseMode. The book is not asked then, and
+// the search shows its three lines.
+TEST(UciSearch, SeveralLinesAreSearchedNotTakenFromTheBook) {
+    UciSession u("", one_line_book_dir("e2e4", "e7e5"));
+    ASSERT_TRUE(u.ok) << u.log();
+    ASSERT_TRUE(u.exchange("setoption name MultiPV value 3\nposition startpos\ngo movetime 300\n", "bestmove"))
+        << u.log();
+    std::set<long long> numbers;
+    for (const std::string &l : u.lines) {
+        EXPECT_EQ(l.find("book"), std::string::npos) << l;
+        if (info_figure(l, "multipv") > 0) numbers.insert(info_figure(l, "multipv"));
+    }
+    EXPECT_EQ(numbers, (std::set<long long>{1, 2, 3})) << u.log();
+    // one line again: the game's move comes from the book
+    ASSERT_TRUE(u.exchange("setoption name MultiPV value 1\nposition startpos\ngo movetime 300\n", "bestmove"));
+    EXPECT_EQ(u.lines.back(), "bestmove e2e4") << u.log();
 }
 
 // With the bitbases loaded every line up to the first readyok is one a
