@@ -6,7 +6,7 @@
 #     --time SECONDS   how long each target runs (default 60)
 #     --jobs N         targets fuzzed at once, one core each (default 5)
 #     --out DIR        working corpora, logs and crash inputs (default: a new temp dir)
-#     TARGET           setup, xboard, uci, config, rebel_book, polyglot_book (default: all)
+#     TARGET           setup, xboard, uci, config, rebel_book, polyglot_book, options (default: all)
 #
 # The fuzzers are built with clang, AddressSanitizer and UBSan in build/fuzz.
 # Each starts from its committed corpus (tests/fuzz/TARGET/corpus), which it
@@ -33,7 +33,7 @@ while (($#)); do
     *) targets+=("$1"); shift ;;
   esac
 done
-((${#targets[@]})) || targets=(setup xboard uci config rebel_book polyglot_book)
+((${#targets[@]})) || targets=(setup xboard uci config rebel_book polyglot_book options)
 
 build=$("$top/scripts/build.sh" fuzz) || { echo "fuzz.sh: the fuzz build failed" >&2; exit 2; }
 [[ -n "$out" ]] || out=$(mktemp -d "${TMPDIR:-/tmp}/kestrun-fuzz-XXXXXX")

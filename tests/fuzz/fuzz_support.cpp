@@ -19,6 +19,7 @@ const FuzzTarget FUZZ_TARGETS[FUZZ_TARGET_COUNT] = {
     {"config", fuzz_config},
     {"rebel_book", fuzz_rebel_book},
     {"polyglot_book", fuzz_polyglot_book},
+    {"options", fuzz_options},
 };
 
 void fuzz_check(bool holds, const char *what) {

@@ -19,13 +19,15 @@ int fuzz_config(const uint8_t *data, size_t size);
 int fuzz_rebel_book(const uint8_t *data, size_t size);
 // a Polyglot book of arbitrary bytes, then the probe on the positions it leads to
 int fuzz_polyglot_book(const uint8_t *data, size_t size);
+// option values in both protocols, then the options shown and a search
+int fuzz_options(const uint8_t *data, size_t size);
 
 struct FuzzTarget {
     const char *name;   // also the folder of its corpus: tests/fuzz/NAME/corpus
     int (*run)(const uint8_t *data, size_t size);
 };
 
-constexpr int FUZZ_TARGET_COUNT = 6;
+constexpr int FUZZ_TARGET_COUNT = 7;
 extern const FuzzTarget FUZZ_TARGETS[FUZZ_TARGET_COUNT];
 
 // Stops the process with a message on standard error when a check fails:
