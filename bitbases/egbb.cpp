@@ -79,13 +79,9 @@ void report_not_loaded() {
     bitbases_available = 0;
 }
 
-// The dynamic loader maps the library's segments as the program headers
-// describe them and dies (a bus error) on touching a page past the end of a
-// file cut short, so the file is checked before it is handed over: a regular
-// file, an ELF header of this machine's class and byte order, and program
-// headers and loadable segments that all lie within the file. A FIFO in the
-// library's place is never waited on.
-bool library_file_is_sound(const char *name) {
+}  // namespace
+
+bool shared_library_is_sound(const char *name) {
     int fd = open_regular_fd(name);
     if (fd < 0) return false;
     struct stat st;
@@ -108,8 +104,6 @@ bool library_file_is_sound(const char *name) {
     return sound;
 }
 
-}  // namespace
-
 void load_bitbases() {
     if (egbb_handle) return;   // already open: the library keeps its tables
 
@@ -120,7 +114,7 @@ void load_bitbases() {
         return;
     }
 
-    void *handle = library_file_is_sound(name) ? dlopen(name, RTLD_LAZY) : nullptr;
+    void *handle = shared_library_is_sound(name) ? dlopen(name, RTLD_LAZY) : nullptr;
     if (!handle) {
         report_not_loaded();
         return;

@@ -35,6 +35,14 @@ extern std::atomic<int64_t> bitbase_hits;
 extern char egbb_tables_path[EGBB_PATH_SIZE];
 const char *bitbase_tables_folder();
 
+// Whether a shared library file can be handed to the dynamic loader, which
+// maps its segments as its headers say and dies (a bus error) touching a
+// page past the end of a file cut short: a regular file, an ELF header of
+// this machine's class and byte order, and program headers and loadable
+// segments that lie within the file. A FIFO in the library's place is never
+// waited on.
+bool shared_library_is_sound(const char *name);
+
 // Opens egbb_path + "egbbso.so" and hands it the path and the cache size.
 // Prints "EgbbProbe not Loaded!" when the library or an entry point is missing.
 void load_bitbases();

@@ -21,14 +21,18 @@ constexpr int BITBASE_WIN_SCORE = 30000;
 // Longer distances are not answered; no known ending with five men or fewer
 // needs more.
 constexpr int BITBASE_LONGEST_WIN = 500;
-// The search adds its distance from the root to the table's: a table win seen
-// anywhere in the search scores at least this much, a table loss at most its
-// negative.
+// The search adds its distance from the root to the table's: a bitbase win
+// seen anywhere in the search scores at least BITBASE_MATE_BOUND, a loss at
+// most its negative. Below them, down to BITBASE_WIN_BOUND, lie the wins of
+// the Syzygy tables, which know no distance to mate (bitbases/syzygy.h):
+// every table win scores at least BITBASE_WIN_BOUND, and counts its plies
+// from the root as a mate does.
+constexpr int BITBASE_MATE_BOUND = 29400;
 constexpr int BITBASE_WIN_BOUND = 29000;
 
-// Whether a search score is a table win or loss rather than an evaluation or a
-// mate the search found.
+// Whether a search score is a win or loss the bitbases know (a distance to
+// mate) rather than an evaluation, a mate the search found or a Syzygy result.
 constexpr bool is_bitbase_score(int score) {
-    return (score >= BITBASE_WIN_BOUND && score <= BITBASE_WIN_SCORE) ||
-           (score <= -BITBASE_WIN_BOUND && score >= -BITBASE_WIN_SCORE);
+    return (score >= BITBASE_MATE_BOUND && score <= BITBASE_WIN_SCORE) ||
+           (score <= -BITBASE_MATE_BOUND && score >= -BITBASE_WIN_SCORE);
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "bitbases/egbb.h"
+#include "bitbases/syzygy.h"
 #include "board/base/file.h"
 #include "board/base/number.h"
 #include "board/base/text.h"
@@ -51,7 +52,8 @@ struct Setting {
 };
 
 // A word setting is copied in with SETTING_WORD_SIZE as its bound.
-static_assert(BOOK_SETTING_SIZE == SETTING_WORD_SIZE && EGBB_PATH_SIZE == SETTING_WORD_SIZE,
+static_assert(BOOK_SETTING_SIZE == SETTING_WORD_SIZE && EGBB_PATH_SIZE == SETTING_WORD_SIZE &&
+                  SYZYGY_LIBRARY_SIZE == SETTING_WORD_SIZE && SYZYGY_PATH_SIZE >= SETTING_WORD_SIZE,
               "every word setting holds SETTING_WORD_SIZE characters");
 
 static const Setting SETTINGS[] = {
@@ -69,7 +71,12 @@ static const Setting SETTINGS[] = {
     {"time_percentage", NUMBER, nullptr, &time_percentage, 1, 100, "Time Percentage: %d\n", "1 to 100"},
     {"gui", WORD, gui, nullptr, 0, 0, "gui %s\n", nullptr},
     {"threads", NUMBER, nullptr, &search_threads, 1, MAX_THREADS, "Threads: %d\n", "1 to 64"},
+    {"syzygy_path", WORD, syzygy_path, nullptr, 0, 0, "Syzygy path: %s\n", nullptr},
+    {"syzygy_library", WORD, syzygy_library, nullptr, 0, 0, "Syzygy library file: %s\n", nullptr},
 };
+
+// syzygy_path: checked and taken as it is read (frontend/config.cpp, below).
+static void set_syzygy_path_line(const char *value);
 
 static void apply_config_line(const char *line) {
     char key[CONFIG_LINE_SIZE];
@@ -81,6 +88,10 @@ static void apply_config_line(const char *line) {
         value_word(line, s.key, value);
         if (!value[0]) {
             printf("No value for %s in kestrun.ini, line ignored.\n", s.key);
+            return;
+        }
+        if (s.word == syzygy_path) {
+            set_syzygy_path_line(value);
             return;
         }
         if (s.kind == WORD) {
@@ -239,6 +250,33 @@ bool use_data_folder(const char *folder) {
 
 }  // namespace
 
+// syzygy_path: one folder or several separated by ':', each read from the
+// folder of kestrun.ini when relative, and taken only when every one of them
+// is a folder fit to hold tables (a driver loads them when it starts).
+static void set_syzygy_path_line(const char *value) {
+    char anchored[SYZYGY_PATH_SIZE];
+    size_t n = 0;
+    bool fits = true;
+    for (const char *folder = value; fits; folder += strcspn(folder, ":") + 1) {
+        const size_t length = strcspn(folder, ":");
+        char name[SETTING_WORD_SIZE];
+        snprintf(name, sizeof name, "%.*s", int(length), folder);
+        anchor(name, data_folder);   // an empty name stays empty, for the check to refuse
+        const int w = snprintf(anchored + n, sizeof anchored - n, "%s%s", n || folder != value ? ":" : "", name);
+        fits = w >= 0 && size_t(w) < sizeof anchored - n;
+        if (fits) n += size_t(w);
+        if (!folder[length]) break;
+    }
+    char folders[SYZYGY_PATH_SIZE], reason[SYZYGY_REASON_SIZE] = "name too long";
+    if (!fits || !check_syzygy_path(anchored, folders, sizeof folders, reason)) {
+        printf("Invalid syzygy_path value %s in kestrun.ini (%s), keeping %s.\n", value, reason,
+               syzygy_path[0] ? syzygy_path : "none");
+        return;
+    }
+    snprintf(syzygy_path, sizeof syzygy_path, "%s", folders);
+    printf("Syzygy path: %s\n", syzygy_path);
+}
+
 void choose_data_folder(int argc, char **argv) {
     data_folder[0] = '\0';
     const char *named = nullptr;
@@ -367,5 +405,5 @@ std::string files_in_use() {
     } else {
         text += "none";
     }
-    return text;
+    return text + syzygy_files_in_use();
 }

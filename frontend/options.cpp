@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "bitbases/egbb.h"
+#include "bitbases/syzygy.h"
 #include "board/base/file.h"
 #include "board/base/number.h"
 #include "board/base/units.h"
@@ -120,6 +121,15 @@ bool set_move_overhead(int ms, const char *, char *) {
 
 bool set_tables(int, const char *folder, char *reason) { return set_tables_folder(folder, reason); }
 
+// The Syzygy tables: the folders (<empty> for none, as UCI writes it, and so
+// also in xboard's dialog), and how the search uses them.
+const char *current_syzygy_path() { return syzygy_path[0] ? syzygy_path : UCI_EMPTY_TEXT; }
+
+static_assert(SYZYGY_REASON_SIZE <= OPTION_REASON_SIZE, "the tables' reasons fit");
+bool set_syzygy_folders(int empty_word, const char *folders, char *reason) {
+    return set_syzygy_path(empty_word ? UCI_EMPTY_TEXT : folders, reason);
+}
+
 int current_multi_pv() { return multi_pv; }
 
 bool set_multi_pv(int lines, const char *, char *) {
@@ -169,6 +179,13 @@ const EngineOption ENGINE_OPTIONS[] = {
      set_number<skill_level>},
     {"Random Seed", OPTION_SPIN, IN_BOTH, 0, SEED_MAX, nullptr, current_number<strength_seed>, nullptr,
      set_number<strength_seed>},
+    {"SyzygyPath", OPTION_FOLDER, IN_BOTH, 0, 0, nullptr, nullptr, current_syzygy_path, set_syzygy_folders},
+    {"SyzygyProbeDepth", OPTION_SPIN, IN_BOTH, SYZYGY_MIN_PROBE_DEPTH, SYZYGY_MAX_PROBE_DEPTH, "plies",
+     current_number<syzygy_probe_depth>, nullptr, set_number<syzygy_probe_depth>},
+    {"Syzygy50MoveRule", OPTION_CHECK, IN_BOTH, 0, 1, nullptr, current_number<syzygy_50_move_rule>, nullptr,
+     set_number<syzygy_50_move_rule>},
+    {"SyzygyProbeLimit", OPTION_SPIN, IN_BOTH, 0, SYZYGY_MAX_MEN, "men", current_number<syzygy_probe_limit>, nullptr,
+     set_number<syzygy_probe_limit>},
 };
 const int ENGINE_OPTION_COUNT = int(sizeof ENGINE_OPTIONS / sizeof ENGINE_OPTIONS[0]);
 
@@ -213,9 +230,10 @@ bool apply_option(const EngineOption &o, const char *value, unsigned protocol, c
     }
     case OPTION_STRING:
     case OPTION_FILE:
-    case OPTION_FOLDER:
-        if (protocol == IN_UCI && strcmp(value, UCI_EMPTY_TEXT) == 0) value = "";
-        return o.set(0, value, reason);
+    case OPTION_FOLDER: {
+        const bool empty_word = protocol == IN_UCI && strcmp(value, UCI_EMPTY_TEXT) == 0;
+        return o.set(empty_word ? 1 : 0, empty_word ? "" : value, reason);
+    }
     case OPTION_BUTTON:
         return o.set(0, "", reason);
     }

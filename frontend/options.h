@@ -35,7 +35,8 @@ struct EngineOption {
     int (*current)();       // spin and check: the value in force
     const char *(*current_text)();   // string, file and folder: the value in force
     // Applies a value that has been read and checked against the type (number
-    // for spin and check, text for the others, nothing for a button). Returns
+    // for spin and check, text for the others, nothing for a button; a text's
+    // number is 1 when UCI's <empty> gave the empty text). Returns
     // false, with the reason in `reason`, when the value cannot be had; the old
     // setting then stays.
     bool (*set)(int number, const char *text, char *reason);

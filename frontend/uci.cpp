@@ -12,6 +12,7 @@
 
 #include "bitbases/egbb.h"
 #include "bitbases/scores.h"
+#include "bitbases/syzygy.h"
 #include "board/base/clock.h"
 #include "board/base/number.h"
 #include "board/base/text.h"
@@ -157,7 +158,8 @@ struct InfoFigures {
 };
 
 InfoFigures search_figures() {
-    return {sel_depth, total_node_count(), ms_since_go(), bitbase_hits.load(std::memory_order_relaxed)};
+    return {sel_depth, total_node_count(), ms_since_go(),
+            bitbase_hits.load(std::memory_order_relaxed) + syzygy_hits.load(std::memory_order_relaxed)};
 }
 
 // info depth D seldepth S multipv I score cp X | mate N [lowerbound] nodes N
@@ -706,6 +708,7 @@ void run_uci() {
     on_uci(no_words, 0);
     if (own_book) as_info_strings(load_own_books);
     as_info_strings(load_bitbases);
+    as_info_strings(load_syzygy);
     printf("info string %s\n", one_line_text(files_in_use().c_str()).c_str());
 
     static char line[UCI_LINE_SIZE];

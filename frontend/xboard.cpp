@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "bitbases/egbb.h"
+#include "bitbases/syzygy.h"
 #include "board/attack.h"
 #include "board/base/number.h"
 #include "board/base/text.h"
@@ -306,7 +307,7 @@ void announce_option(const EngineOption &o) {
 
 Outcome on_protover(const char *) {
     printf("feature myname=\"%s\" ping=1 setboard=1 playother=1 draw=0 sigint=0 sigterm=0 "
-           "variants=\"normal,nocastle,fischerandom\" colors=0 ics=1 smp=1 analyze=1 memory=1 egt=\"gaviota\" nps=1 "
+           "variants=\"normal,nocastle,fischerandom\" colors=0 ics=1 smp=1 analyze=1 memory=1 egt=\"gaviota,syzygy\" nps=1 "
            "exclude=1\n",
            ENGINE_NAME);
     for (int i = 0; i < ENGINE_OPTION_COUNT; i++)
@@ -362,18 +363,26 @@ Outcome on_memory(const char *line) {
     return STAY;
 }
 
-// egtpath gaviota DIR: the folder of the endgame tables (the rest of the line,
-// blanks included).
+// egtpath gaviota DIR, egtpath syzygy DIR: the folder of the endgame tables
+// (the rest of the line, blanks included; for Syzygy tables also several
+// folders separated by ':').
 Outcome on_egtpath(const char *line) {
     char kind[INPUT_LINE_SIZE];
     const char *folder = after_word(after_word(line));
     folder += strspn(folder, " \t");
-    if (!read_word(after_word(line), kind, sizeof kind) || !*folder) {
+    const bool named = read_word(after_word(line), kind, sizeof kind);
+    if (named && strcmp(kind, "syzygy") == 0) {
+        char reason[OPTION_REASON_SIZE];
+        if (!*folder) refuse("expected egtpath syzygy FOLDER", line);
+        else if (!set_syzygy_path(folder, reason)) refuse(reason, line);
+        return STAY;
+    }
+    if (!named || !*folder) {
         refuse("expected egtpath gaviota FOLDER", line);
         return STAY;
     }
     if (strcmp(kind, "gaviota") != 0) {
-        refuse("only gaviota tables are known", line);
+        refuse("only gaviota and syzygy tables are known", line);
         return STAY;
     }
     char reason[OPTION_REASON_SIZE];
@@ -902,6 +911,7 @@ void run_xboard() {
     input_stops_search = xboard_input_stops_search;
     load_own_books();
     load_bitbases();
+    load_syzygy();
     printf("# %s\n", one_line_text(files_in_use().c_str()).c_str());
     analyzing = false;
     analysis_pending = false;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "bitbases/scores.h"
+#include "bitbases/syzygy.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "search/draw_rules.h"
@@ -32,8 +33,10 @@ static void print_move(const Move &m) {
 
 // A score on the bitbases' scale is a mate the tables know at the end of the
 // variation, not one the search has played out: the line says so, with the
-// plies to mate counted from the root.
+// plies to mate counted from the root. A Syzygy table's win or loss has no
+// distance to mate; the line names it as such.
 static void print_bitbase_result(int score) {
+    if (is_syzygy_score(score)) printf(score > 0 ? "(tablebase win) " : "(tablebase loss) ");
     if (!is_bitbase_score(score)) return;
     if (score > 0)
         printf("(bitbase win in %d plies) ", BITBASE_WIN_SCORE - score);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "bitbases/egbb.h"
+#include "bitbases/syzygy.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "book/book.h"
@@ -34,6 +35,44 @@ constexpr int ASPIRATION_WINDOW = 100;
 constexpr int ASPIRATION_WIDENING = 200;
 constexpr int TIME_CHECKS_FROM = 6;           // iterations that always complete
 constexpr int LINES_EACH_AFTER_MS = 3000;     // past this, several lines are shown as each is found
+
+// When the root is in the Syzygy tables: the moves that keep the best result
+// they know (of the moves the GUI named, if it named some), which the search
+// looks at alone, and that result, which its lines show where they have no
+// mate to show. table_result is SYZYGY_NO_RESULT otherwise.
+static SearchLimits table_limits;
+static int table_result = SYZYGY_NO_RESULT;
+
+static const SearchLimits &keep_table_moves(const SearchLimits &limits) {
+    table_result = SYZYGY_NO_RESULT;
+    Move kept[MAX_MOVES];
+    int result;
+    const int count = syzygy_root_moves(kept, result);
+    if (count == 0) return limits;
+    table_limits = limits;
+    table_limits.search_moves_count = 0;
+    for (int i = 0; i < count; i++) {
+        bool named = limits.search_moves_count <= 0;
+        for (int j = 0; j < limits.search_moves_count && !named; j++) named = same_move(limits.search_moves[j], kept[i]);
+        if (named) table_limits.search_moves[table_limits.search_moves_count++] = kept[i];
+    }
+    if (table_limits.search_moves_count == 0) return limits;   // the GUI's moves stand, whatever they lead to
+    table_result = result;
+    return table_limits;
+}
+
+// A line as the interface is told it: with the root in the tables, their
+// result in place of a score that is no mate.
+static void tell_line(int number, const RootLine &line) {
+    const int s = line.score;
+    if (table_result == SYZYGY_NO_RESULT || s >= MATE_BOUND || s <= -MATE_BOUND || is_bitbase_score(s)) {
+        search_report->line_found(number, line);
+        return;
+    }
+    RootLine shown = line;
+    shown.score = syzygy_score(table_result, 1);
+    search_report->line_found(number, shown);
+}
 
 static bool root_move_allowed(const Move &m) {
     const SearchLimits *l = running_limits;
@@ -184,7 +223,7 @@ static void sort_lines(RootLine *lines, int count) {
 }
 
 static void report_lines(const RootLine *lines, int count) {
-    for (int i = 0; i < count; i++) search_report->line_found(i + 1, lines[i]);
+    for (int i = 0; i < count; i++) tell_line(i + 1, lines[i]);
 }
 
 // Iterative deepening from first_iteration until last_iteration or a stop,
@@ -227,7 +266,7 @@ static Move deepen(int first_iteration, int last_iteration, int root_moves, int 
                 if (main_thread && wanted == 1 && pv_length[0] >= 1) {
                     RootLine found;
                     line_from_pass(found, iteration, best, bound);
-                    search_report->line_found(1, found);
+                    tell_line(1, found);
                     if (best < a_hi && mate_limit_reached(as_mate_score(best))) stop_request = 1;
                 }
                 if (stop_request) {
@@ -322,7 +361,9 @@ static void helper_search() {
 }
 
 Move root_search(const SearchLimits &limits) {
-    running_limits = &limits;
+    // the tables' hits count from the ranking of the root moves on
+    syzygy_hits.store(0, std::memory_order_relaxed);
+    running_limits = &keep_table_moves(limits);
     search_mode = limits.mode;
     // Without a legal move there is nothing to search for and nothing to say.
     Move first_legal;
@@ -345,7 +386,7 @@ Move root_search(const SearchLimits &limits) {
         }
     }
 
-    set_up_search(limits);
+    set_up_search(*running_limits);
     // A search stopped before any root move was searched to the end leaves
     // no variation: nothing from an earlier search may stand in for one.
     pv[0][0] = no_move;

@@ -1,6 +1,7 @@
 #include "search/search.h"
 
 #include "bitbases/egbb.h"
+#include "bitbases/syzygy.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "eval/cache.h"
@@ -20,7 +21,7 @@ constexpr int BITBASE_FEW_MEN = 4;
 constexpr int BITBASE_LOAD_ALL = 3;
 // The search adds its own distance to the table's: every table win it can
 // return stays on the bitbases' scale, below the mates the search proves.
-static_assert(BITBASE_WIN_SCORE - BITBASE_LONGEST_WIN - (MAX_SEARCH_PLY + 1) >= BITBASE_WIN_BOUND,
+static_assert(BITBASE_WIN_SCORE - BITBASE_LONGEST_WIN - (MAX_SEARCH_PLY + 1) >= BITBASE_MATE_BOUND,
               "table wins seen in the search stay on the bitbases' scale");
 
 constexpr int RAZOR_DEPTH[4] = {8, 24, 32, 40};
@@ -93,6 +94,12 @@ static bool is_repetition() {
     for (int i = first; i < history_count; i++)
         if (game_history[i].hash_key == hash_key) return true;
     return false;
+}
+
+// The men on the board besides the two kings.
+static int other_men() {
+    return white_pawns + white_knights + white_bishops + white_rooks + white_queens + black_pawns + black_knights +
+           black_bishops + black_rooks + black_queens;
 }
 
 static int bitbase_probe_allowed(int men) {
@@ -237,14 +244,25 @@ int search(int alpha, int beta, int depth, int allow_null) {
     }
     const bool null_allowed = allow_null && null_ok;
 
-    // endgame bitbases
-    if (bitbases_available && alpha < BITBASE_SCORE_LIMIT && beta > -BITBASE_SCORE_LIMIT) {
-        const int others = white_pawns + white_knights + white_bishops + white_rooks + white_queens + black_pawns +
-                           black_knights + black_bishops + black_rooks + black_queens;
-        const int men = others + 2;
-        if (men <= egbb_men && others <= BITBASE_MAX_OTHER_MEN && bitbase_probe_allowed(men)) {
-            const int result = probe_bitbase_position();
-            if (result != BITBASE_NO_INFO) return result > 0 ? result - ply : result < 0 ? result + ply : 0;
+    // endgame bitbases, then the Syzygy tables for what they leave: the
+    // bitbases know the distance to mate, the Syzygy tables only the result,
+    // and only just after a capture or pawn move
+    if (alpha < BITBASE_SCORE_LIMIT && beta > -BITBASE_SCORE_LIMIT) {
+        if (bitbases_available) {
+            const int others = other_men();
+            const int men = others + 2;
+            if (men <= egbb_men && others <= BITBASE_MAX_OTHER_MEN && bitbase_probe_allowed(men)) {
+                const int result = probe_bitbase_position();
+                if (result != BITBASE_NO_INFO) return result > 0 ? result - ply : result < 0 ? result + ply : 0;
+            }
+        }
+        const int table_men = syzygy_probe_men();
+        if (table_men > 0 && fifty_count == 0 && castle_rights == 0) {
+            const int men = other_men() + 2;
+            if (men < table_men || (men == table_men && depth >= syzygy_probe_depth * ONE_PLY)) {
+                const int result = probe_syzygy_wdl();
+                if (result != SYZYGY_NO_RESULT) return syzygy_score(result, ply);
+            }
         }
     }
 

@@ -24,6 +24,7 @@ const ToolCommand COMMANDS[] = {
     {"eval", tool_eval, "eval FEN               the evaluation, term group by term group"},
     {"book", tool_book, "book SUBCOMMAND ...    make, check and list Rebel books"},
     {"search", tool_search, "search DEPTH FEN       fixed-depth search with the default tables: thinking lines, nodes, ms"},
+    {"syzygy", tool_syzygy, "syzygy [--path DIR] [--batch] FEN  the Syzygy tables' WDL, DTZ and the moves that keep the result"},
 };
 
 int usage() {

@@ -9,6 +9,7 @@ int tool_key(int argc, char **argv);
 int tool_eval(int argc, char **argv);
 int tool_book(int argc, char **argv);
 int tool_search(int argc, char **argv);
+int tool_syzygy(int argc, char **argv);
 
 // Takes --variant V and --gui G out of the arguments, wherever they stand.
 void tool_take_position_options(int &argc, char **argv);

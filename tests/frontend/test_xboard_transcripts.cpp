@@ -23,7 +23,7 @@ namespace {
 // The feature line and the options of a default session, as a transcript's lines.
 const std::string FEATURES =
     "< feature myname=\"Kestrun v.4.66 QB\" ping=1 setboard=1 playother=1 draw=0 sigint=0 sigterm=0 "
-    "variants=\"normal,nocastle,fischerandom\" colors=0 ics=1 smp=1 analyze=1 memory=1 egt=\"gaviota\" nps=1 exclude=1\n"
+    "variants=\"normal,nocastle,fischerandom\" colors=0 ics=1 smp=1 analyze=1 memory=1 egt=\"gaviota,syzygy\" nps=1 exclude=1\n"
     "< feature option=\"Clear Hash -button\"\n"
     "< feature option=\"OwnBook -check 0\"\n"
     "< feature option=\"Move Overhead -spin 10 0 5000\"\n"
@@ -34,7 +34,11 @@ const std::string FEATURES =
     "< feature option=\"UCI_LimitStrength -check 0\"\n"
     "< feature option=\"UCI_Elo -spin 1350 1350 2000\"\n"
     "< feature option=\"Skill Level -spin 20 0 20\"\n"
-    "< feature option=\"Random Seed -spin 0 0 2147483647\"\n";
+    "< feature option=\"Random Seed -spin 0 0 2147483647\"\n"
+    "< feature option=\"SyzygyPath -path <empty>\"\n"
+    "< feature option=\"SyzygyProbeDepth -spin 1 1 100\"\n"
+    "< feature option=\"Syzygy50MoveRule -check 1\"\n"
+    "< feature option=\"SyzygyProbeLimit -spin 7 0 7\"\n";
 
 // Start-up and handshake as xboard begins every session (no book, no bitbases).
 const std::string PRELUDE = "> xboard\n"

@@ -35,6 +35,10 @@ std::string uci_handshake_lines() {
            "< option name UCI_Elo type spin default 1350 min 1350 max 2000\n"
            "< option name Skill Level type spin default 20 min 0 max 20\n"
            "< option name Random Seed type spin default 0 min 0 max 2147483647\n"
+           "< option name SyzygyPath type string default <empty>\n"
+           "< option name SyzygyProbeDepth type spin default 1 min 1 max 100\n"
+           "< option name Syzygy50MoveRule type check default true\n"
+           "< option name SyzygyProbeLimit type spin default 7 min 0 max 7\n"
            "< uciok\n";
 }
 

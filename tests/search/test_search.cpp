@@ -8,6 +8,7 @@
 
 #include "bitbases/egbb.h"
 #include "bitbases/scores.h"
+#include "bitbases/syzygy.h"
 #include "board/base/clock.h"
 #include "board/fen.h"
 #include "board/makemove.h"
@@ -338,8 +339,9 @@ TEST(RootSearch, MoveTextsOfTheThinkingLine) {
     strcpy(variant_name, "normal");
 }
 
-// A score on the bitbases' scale says what it is after the variation; mates
-// the search found and evaluations print as before.
+// A score on the bitbases' scale says what it is after the variation, and so
+// does a Syzygy table's win or loss; mates the search found and evaluations
+// print as before.
 TEST(RootSearch, ThinkingLineNamesBitbaseResults) {
     struct Case {
         int score;
@@ -347,7 +349,12 @@ TEST(RootSearch, ThinkingLineNamesBitbaseResults) {
     } cases[] = {
         {BITBASE_WIN_SCORE - 23, "e2e4 (bitbase win in 23 plies) \n"},
         {-(BITBASE_WIN_SCORE - 10), "e2e4 (bitbase loss in 10 plies) \n"},
-        {BITBASE_WIN_BOUND, "e2e4 (bitbase win in 1000 plies) \n"},
+        {BITBASE_MATE_BOUND, "e2e4 (bitbase win in 600 plies) \n"},
+        {BITBASE_MATE_BOUND - 1, "e2e4 (tablebase win) \n"},
+        {SYZYGY_WIN_SCORE - 5, "e2e4 (tablebase win) \n"},
+        {-(SYZYGY_CURSED_WIN_SCORE - 2), "e2e4 (tablebase loss) \n"},
+        {BITBASE_WIN_BOUND, "e2e4 (tablebase win) \n"},
+        {SYZYGY_CURSED_DRAW_SCORE, "e2e4 \n"},      // a draw by the fifty-move rule
         {BITBASE_WIN_BOUND - 1, "e2e4 \n"},          // an evaluation
         {-(BITBASE_WIN_BOUND - 1), "e2e4 \n"},
         {MATE_SCORE - 3, "e2e4 \n"},                 // a mate the search found
