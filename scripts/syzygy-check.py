@@ -3,6 +3,7 @@
 
     scripts/syzygy-check.py --path DIR [--count N] [--seed S] [--tool PATH]
                             [--fathom PATH] [--jobs J]
+    scripts/syzygy-check.py --path DIR --starts MATERIAL:RESULT [--count N] [--seed S]
 
 Makes N random legal positions (default 5000) over the tables in DIR that
 have both their WDL and DTZ files, spread evenly over them, and besides one
@@ -15,6 +16,13 @@ zero (DTZ) and how many moves win, draw and lose; the search's probe must
 give the same result as fathom's wherever the counter is 0. Prints the
 figures and every disagreement; exit status 1 when there is one, 77 when
 fathom is not installed (1 then too with KESTRUN_NO_PACKAGE_SKIPS=1).
+
+With --starts (KQvKR:Win, KBBvKN:BlessedLoss, ...) it prints N random legal
+positions of the material instead (default 10), White's men as the name
+lists them, with a half-move counter of 0, whose side to move has that
+result by the engine's probe (White to move for a win, Black for a loss):
+start positions for games
+(scripts/uci-match.py --fens FILE --kestrun-to-move).
 """
 import argparse
 import collections
@@ -35,6 +43,9 @@ EP_SHARE = 20            # one position in this many is an en-passant one
 COUNTER_SHARE = 4        # one in this many has a half-move counter above 0
 MAX_COUNTER = 99
 SKIP_STATUS = 77
+DEFAULT_COUNT = 5000
+DEFAULT_STARTS = 10
+CANDIDATES_PER_START = 20
 
 
 def tables_in(folder):
@@ -161,15 +172,44 @@ def fathom_answer(fathom, folder, fen):
                                count(fields.get("DrawingMoves", "")), count(fields.get("LosingMoves", "")))
 
 
+def print_starts(args):
+    material, _, wanted = args.starts.partition(":")
+    m = re.fullmatch(r"(K[QRBNP]*)v(K[QRBNP]*)", material)
+    if not m or wanted not in ("Win", "CursedWin", "Draw", "BlessedLoss", "Loss"):
+        sys.exit("--starts wants MATERIAL:RESULT, for example KQvKR:Win")
+    # White, whose men the name lists first, holds the win: a win is White's
+    # to make, a loss Black's to defend
+    to_move = "b" if wanted in ("BlessedLoss", "Loss") else "w"
+    rng = random.Random(args.seed)
+    count = args.count if args.count != DEFAULT_COUNT else DEFAULT_STARTS
+    found = []
+    while len(found) < count:
+        fens = []
+        while len(fens) < count * CANDIDATES_PER_START:
+            fen = random_position(rng, m.group(1), m.group(2), False)
+            if fen and fen.split()[4] == "0" and fen.split()[1] == to_move:
+                fens.append(fen)
+        answers = subprocess.run([args.tool, "syzygy", "--path", args.path, "--batch"],
+                                 input="".join(f + "\n" for f in fens), capture_output=True, text=True,
+                                 check=True).stdout.splitlines()
+        found += [f for f, a in zip(fens, answers) if a.split()[0] == wanted and f not in found]
+    for fen in found[:count]:
+        print(fen)
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--path", required=True, help="a folder of Syzygy tables")
-    parser.add_argument("--count", type=int, default=5000)
+    parser.add_argument("--count", type=int, default=DEFAULT_COUNT)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--tool", default=os.path.join(TOP, "build", "release", "kestrun-tool"))
     parser.add_argument("--fathom", default="/usr/games/fathom")
     parser.add_argument("--jobs", type=int, default=4, help="fathom commands run side by side")
+    parser.add_argument("--starts", help="MATERIAL:RESULT: print start positions instead")
     args = parser.parse_args()
+    if args.starts:
+        return print_starts(args)
 
     if not os.access(args.fathom, os.X_OK):
         # a missing package skips the check (ctest's SKIP_RETURN_CODE), unless every package must be there

@@ -33,6 +33,8 @@ threefold repetition, insufficient material, or a draw adjudicated after
     --referee COMMAND    the referee (default /usr/games/stockfish)
     --openings FILE      PGN openings (default data/book/openings.pgn; lines of three
                          moves or more, shuffled by --seed)
+    --fens FILE          start positions instead, one FEN a line, in the file's order
+    --kestrun-to-move    with --fens: every position once, Kestrun playing the side to move
     --seed N             choice of openings (default: from the clock)
     --max-plies N        a game still going after N plies is adjudicated a draw (default 400)
     --grace SECONDS      how long past its clock an engine may stay silent before it is
@@ -193,10 +195,10 @@ class Referee:
         self.engine = Engine('referee', argv, cwd, transcript, stderr_path)
         self.engine.handshake([])
 
-    def state(self, moves):
-        """(fen, in_check, legal moves) after the moves from the start position."""
+    def state(self, moves, base=None):
+        """(fen, in_check, legal moves) after the moves from the start position (or the FEN base)."""
         e = self.engine
-        e.send(position_command(moves))
+        e.send(position_command(moves, base))
         fen = None
         checkers = None
         e.send('d')
@@ -229,8 +231,9 @@ class Referee:
         self.engine.quit()
 
 
-def position_command(moves):
-    return 'position startpos' + (' moves ' + ' '.join(moves) if moves else '')
+def position_command(moves, base=None):
+    start = f'position fen {base}' if base else 'position startpos'
+    return start + (' moves ' + ' '.join(moves) if moves else '')
 
 
 # ---- the board, only as far as judging needs it ----
@@ -290,6 +293,12 @@ def san_to_uci(san, fen, legal):
             continue
         found.append(move)
     return found[0] if len(found) == 1 else None
+
+
+def read_fens(path):
+    """The start positions of a FEN file, as openings without moves: (FEN, [])."""
+    with open(path, encoding='utf-8') as f:
+        return [(line.strip(), []) for line in f if line.strip() and not line.startswith('#')]
 
 
 def read_openings(path, seed):
@@ -573,6 +582,9 @@ class Game:
         self.number = number
         self.opening_name, self.opening_san = opening
         self.kestrun_white = number % 2 == 1
+        self.base = self.opening_name if args.fens else None   # the start position's FEN, or the start position
+        if args.kestrun_to_move:
+            self.kestrun_white = self.base.split()[1] == 'w'
         self.args = args
         self.out = out
         self.log_lines = []
@@ -582,7 +594,7 @@ class Game:
         self.result = '*'
         self.reason = ''
         self.moves = []
-        self.start_fen = START_FEN   # the position the moves start from
+        self.start_fen = self.base or START_FEN   # the position the moves start from
         self.searches = []           # Kestrun's searches, for the check of their variations
         self.faults_noted = 0        # faults already in the report
         self.lowest_at_move = None   # Kestrun's clock when it was to move: (seconds, ply)
@@ -684,7 +696,7 @@ class Game:
         engines = [kestrun, opponent] if self.kestrun_white else [opponent, kestrun]   # by colour: White, Black
         # the opening, SAN read against the referee's legal moves
         for san in self.opening_san:
-            fen, _, legal = referee.state(self.moves)
+            fen, _, legal = referee.state(self.moves, self.base)
             move = san_to_uci(san, fen, legal)
             if move is None:
                 raise SetupError(f'opening "{self.opening_name}": cannot read {san}')
@@ -695,7 +707,7 @@ class Game:
         seen = collections.Counter()
         state = None                  # the referee's answer for the moves as they stand
         while True:
-            fen, in_check, legal = state or referee.state(self.moves)
+            fen, in_check, legal = state or referee.state(self.moves, self.base)
             state = None
             fields = fen.split()
             c = 0 if fields[1] == 'w' else 1
@@ -739,7 +751,7 @@ class Game:
                         break
                 pondering[c] = None
             if started is None:
-                e.send(position_command(self.moves))
+                e.send(position_command(self.moves, self.base))
                 self.begin_search(e, self.moves)
                 started = e.send('go ' + go)
             r = e.expect('bestmove', (NODES_SEARCH_SECONDS if a.nodes else clock[c]) + a.grace, watch)
@@ -761,20 +773,20 @@ class Game:
                 self.finish('0-1' if c == 0 else '1-0', 'time forfeit')
                 break
             if move not in legal:
-                self.fault(is_kestrun, f'ply {ply}: illegal move {move!r} ({line}) after {position_command(self.moves)}')
+                self.fault(is_kestrun, f'ply {ply}: illegal move {move!r} ({line}) after {position_command(self.moves, self.base)}')
                 self.finish('0-1' if c == 0 else '1-0', 'illegal move')
                 break
             if on_clock:
                 clock[c] = left + a.inc
             self.moves.append(move)
             if a.ponder and len(words) >= 4 and words[2] == 'ponder':
-                state = referee.state(self.moves)
+                state = referee.state(self.moves, self.base)
                 guess = words[3]
                 if guess not in state[2]:
                     self.fault(is_kestrun, f'ply {ply}: illegal ponder move {guess!r} ({line})')
                 else:
                     pondering[c] = guess
-                    e.send(position_command(self.moves + [guess]))
+                    e.send(position_command(self.moves + [guess], self.base))
                     self.begin_search(e, self.moves + [guess])
                     e.send(f'go ponder wtime {int(clock[0] * 1000)} btime {int(clock[1] * 1000)} '
                            f'winc {int(a.inc * 1000)} binc {int(a.inc * 1000)}')
@@ -934,9 +946,11 @@ def prepare(args):
         args.out = tempfile.mkdtemp(prefix='kestrun-uci-match-')
     os.makedirs(args.out, exist_ok=True)
     args.out = os.path.abspath(args.out)
-    openings = read_openings(args.openings, args.seed)
+    if args.kestrun_to_move and not args.fens:
+        raise SetupError('--kestrun-to-move needs --fens')
+    openings = read_fens(args.fens) if args.fens else read_openings(args.openings, args.seed)
     if not openings:
-        raise SetupError(f'no openings in {args.openings}')
+        raise SetupError(f'no openings in {args.fens or args.openings}')
     return openings
 
 
@@ -961,6 +975,8 @@ def main():
     p.add_argument('--elo', type=int)
     p.add_argument('--referee', default='/usr/games/stockfish')
     p.add_argument('--openings', default=os.path.join(TOP, 'data', 'book', 'openings.pgn'))
+    p.add_argument('--fens')
+    p.add_argument('--kestrun-to-move', action='store_true')
     p.add_argument('--seed', type=int, default=int(time.time()))
     p.add_argument('--max-plies', type=int, default=400)
     p.add_argument('--grace', type=float, default=3.0)
@@ -982,7 +998,7 @@ def main():
           f'{", pondering" if args.ponder else ""}, {min(args.parallel, args.games)} at a time; logs in {args.out}',
           flush=True)
     # against itself the colours tell nothing: every game has an opening of its own
-    per_opening = 1 if args.self_play else 2
+    per_opening = 1 if args.self_play or args.kestrun_to_move else 2
     games = [Game(n, openings[((n - 1) // per_opening) % len(openings)], args, args.out)
              for n in range(1, args.games + 1)]
     report = open(os.path.join(args.out, 'report.txt'), 'w')
@@ -1004,7 +1020,7 @@ def main():
     with open(os.path.join(args.out, 'games.txt'), 'w') as f:
         for g in games:
             f.write(f'{g.number} {"kestrun-white" if g.kestrun_white else "kestrun-black"} {g.result} '
-                    f'{position_command(g.moves)}\n')
+                    f'{position_command(g.moves, g.base)}\n')
 
     lines, searches = check_variations(games)
     for g in games:
