@@ -45,13 +45,16 @@ void boost_moves(int count, Move *list, Move hash_move) {
 
 void pick_move(int i, int count, Move *list) {
     if (i + 1 >= count) return;
-    // Two passes: the highest score first, with no branch on the scores for
-    // the processor to guess, then the earliest move that has it.
-    int best_score = list[i].score;
-    for (int j = i + 1; j < count; j++) best_score = list[j].score > best_score ? list[j].score : best_score;
-    if (best_score == list[i].score) return;
-    int best = i + 1;
-    while (list[best].score != best_score) best++;
+    // One pass with no branch on the scores for the processor to guess: the
+    // earliest move with the highest score (list[i] itself on a tie).
+    int best_score = list[i].score, best = i;
+    for (int j = i + 1; j < count; j++) {
+        const int score = list[j].score;
+        const bool higher = score > best_score;
+        best = higher ? j : best;
+        best_score = higher ? score : best_score;
+    }
+    if (best == i) return;
     const Move t = list[i];
     list[i] = list[best];
     list[best] = t;
