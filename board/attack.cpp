@@ -38,24 +38,6 @@ int is_attacked_by_men(int sq, int defender) {
     return (attackers_of(sq, defender, occupied_squares()) & ~men_bits[1 - defender][KING]) != 0;
 }
 
-int attacker_along(int sq, int through, int defender) {
-    const int d = line_direction(sq, through);
-    if (d < 0) return -1;
-    const uint64_t on_line = GEOMETRY.line[sq][d] & occupied_squares();
-    if (!on_line) return -1;
-    const int t = first_man(d, on_line);
-    const uint64_t *enemy = men_bits[1 - defender];
-    const uint64_t bit = square_bit(t);
-    // a king next door, a pawn next door on a line it takes along, a slider of the line's kind anywhere
-    const uint64_t near = (GEOMETRY.king[sq] & enemy[KING]) | (GEOMETRY.pawn_attacks[defender][sq] & enemy[PAWN]);
-    return (sliders_along(d, enemy) | near) & bit ? t : -1;
-}
-
-int sole_attacker(int sq, int defender) {
-    const uint64_t found = attackers_of(sq, defender, occupied_squares());
-    return found && !several(found) ? __builtin_ctzll(found) : -1;
-}
-
 uint64_t pinned_men(int sq, int defender) {
     const uint64_t *enemy = men_bits[1 - defender];
     const uint64_t occupied = occupied_squares();

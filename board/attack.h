@@ -28,19 +28,6 @@ int is_attacked(int sq, int defender);
 // The same with the enemy king left out: what the enemy's other men attack.
 int is_attacked_by_men(int sq, int defender);
 
-// The part of is_attacked that looks along the one ray from sq that passes
-// `through`: the square of the first man on it when that is an enemy that
-// attacks sq from there, -1 when it is not or the two squares share no line.
-// A knight is never seen this way.
-int attacker_along(int sq, int through, int defender);
-
-// The square of the one enemy man that attacks sq, or -1 when there is none
-// or more than one (the king of `defender` in double check).
-int sole_attacker(int sq, int defender);
-
-// 1 when a knight on a would attack b, else 0.
-inline int knight_jump(int a, int b) { return int(GEOMETRY.knight[a] >> b & 1); }
-
 // The defender's men that stand alone between `sq` and an enemy rook, bishop
 // or queen on the same line, as a set of squares (bit n = square n): a man
 // that leaves the line would expose the square.

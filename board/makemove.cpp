@@ -24,7 +24,8 @@ inline void set_king_square(int s, int sq) {
     else black_king_sq = sq;
 }
 
-inline int king_square(int s) { return s == WHITE ? white_king_sq : black_king_sq; }
+// From the set, which needs no branch on the side.
+inline int king_square(int s) { return __builtin_ctzll(men_bits[s][KING]); }
 
 // Checked builds stop at the first move that leaves the position inconsistent
 // (also where NDEBUG is set, as in the optimised build with debug information).
@@ -64,79 +65,39 @@ CastleRook castle_rook(int destination, bool chess960) {
 
 // What the legality tests need to know about the position before a move:
 // whether the side to move is in check, and in check which man gives it. It
-// is worked out once per position and remembered per history
-// depth, since all moves tried at one node ask about the same position. An
-// entry belongs to the position whose key it carries, so one left by another
-// line of the tree (or by another game) is never taken for the current one.
-//
-// The check itself is cheap to find when the position was reached by a move
-// from one where the king of the side now to move was safe: then only the man
-// the move put down and the lines through the squares it emptied can attack
-// that king. So a move make accepts leaves, with the new position's key, what
-// that test needs: the move's squares, and whether it came from a position
-// whose side not to move was known safe. Every position a move make accepted
-// leads to is such a position (make refuses moves that leave the mover's king
-// attacked); one after a pass is when the side that passed was not in check;
-// one straight from a setup is not known to be, nor one whose entry is lost.
+// is worked out once per position and remembered per history depth, since
+// all moves tried at one node ask about the same position. An entry belongs
+// to the position whose key it carries, so one left by another line of the
+// tree (or by another game) is never taken for the current one.
 struct KingSafety {
     uint64_t key;
-    bool check_known;   // in_check holds for the position of key
+    bool check_known;   // in_check and checker hold for the position of key
     bool in_check;
     bool mover_safe;    // the king of the side not to move is not attacked
-    bool after_move;    // from, to, type: the move that led here from a position where the side now to move was safe
-    int8_t from, to, type;
-    int8_t checker;     // in check: the one man that gives it, -1 in double check; or CHECKER_UNKNOWN
+    int8_t checker;     // in check: the one man that gives it, -1 in double check
 };
-
-constexpr int8_t CHECKER_UNKNOWN = -2;
 
 // Each thread's own, per history record, and one for the position a move
 // fills the last record with: found again whenever the key differs.
 thread_local KingSafety safety[GAME_HISTORY_SIZE + 1];
 
-// Whether the side to move, s, is in check after the opponent's move from ->
-// to (of the type), its king having been safe before it: the same answer as
-// is_attacked, since every other line to the king and every other knight's
-// jump holds what it held before the move. So the men found on the knight's
-// jump and the distinct lines through the changed squares are all the
-// checking men: checker is set to the one of them, or -1 for two.
-inline bool check_by_move(int s, int from, int to, int type, int8_t &checker) {
-    const int king = king_square(s);
-    const int to_line = line_direction(king, to), from_line = line_direction(king, from);
-    int found = -1, count = 0;
-    if (piece[to] == KNIGHT) {
-        if (knight_jump(to, king)) found = to, count++;
-    } else if (to_line >= 0) {
-        const int a = attacker_along(king, to, s);
-        if (a >= 0) found = a, count++;
-    }
-    if (from_line >= 0 && from_line != to_line) {
-        const int a = attacker_along(king, from, s);
-        if (a >= 0) found = a, count++;
-    }
-    if (type == MOVE_EP) {
-        const int victim = s == WHITE ? to - 8 : to + 8;
-        const int victim_line = line_direction(king, victim);
-        if (victim_line >= 0 && victim_line != from_line && victim_line != to_line) {
-            const int a = attacker_along(king, victim, s);
-            if (a >= 0) found = a, count++;
-        }
-    }
-    if (count > 0) checker = int8_t(count == 1 ? found : -1);
-    return count > 0;
+// The check from the sets: the men that attack the king, with no branch on
+// where they stand.
+inline void find_check(KingSafety &k, int s) {
+    const uint64_t checkers = attackers_of(king_square(s), s, occupied_squares());
+    k.in_check = checkers != 0;
+    k.checker = int8_t(checkers && !several(checkers) ? __builtin_ctzll(checkers) : -1);
+    k.check_known = true;
 }
 
 inline KingSafety &king_safety(int s) {
     KingSafety &k = safety[history_count];
     if (k.key != hash_key) {
         k.key = hash_key;
-        k.in_check = is_attacked(king_square(s), s) != 0;
-        k.check_known = true;
         k.mover_safe = false;
-        k.checker = CHECKER_UNKNOWN;
+        find_check(k, s);
     } else if (!k.check_known) {
-        k.in_check = k.after_move ? check_by_move(s, k.from, k.to, k.type, k.checker) : is_attacked(king_square(s), s) != 0;
-        k.check_known = true;
+        find_check(k, s);
     }
 #ifdef KESTRUN_CHECKS
     if (k.in_check != (is_attacked(king_square(s), s) != 0)) {
@@ -147,29 +108,16 @@ inline KingSafety &king_safety(int s) {
     return k;
 }
 
-// The entry of a position just reached: nothing worked out yet.
+// The entry of a position just reached: nothing worked out yet. Every
+// position a move make accepted leads to has the mover's king safe (make
+// refuses moves that leave it attacked).
 inline KingSafety &fresh_entry(uint64_t key, bool mover_safe) {
     KingSafety &k = safety[history_count];
     k.key = key;
     k.check_known = false;
     k.in_check = false;
-    k.checker = CHECKER_UNKNOWN;
     k.mover_safe = mover_safe;
-    k.after_move = false;
     return k;
-}
-
-// The entry a position reached by an accepted move starts with: the mover's
-// king safe. key_before is the key of the position the move was played in,
-// the one whose entry lies one record down.
-inline void note_arrival(uint64_t key_before, uint64_t key, int from, int to, int type, bool castling) {
-    const KingSafety &before = safety[history_count - 1];
-    const bool after_move = !castling && before.mover_safe && before.key == key_before;
-    KingSafety &k = fresh_entry(key, true);
-    k.after_move = after_move;
-    k.from = int8_t(from);
-    k.to = int8_t(to);
-    k.type = int8_t(type);
 }
 
 // Whether the man on from is pinned to the side's king: the one man on a
@@ -202,7 +150,6 @@ bool move_exposes_king(int from, int to, int s, int king_after) {
 // between it and the king. In double check no such move does.
 inline bool evasion_is_legal(KingSafety &k, int s, int from, int to) {
     const int king = king_square(s);
-    if (k.checker == CHECKER_UNKNOWN) k.checker = int8_t(sole_attacker(king, s));
     const int c = k.checker;
     if (c < 0) return false;
     if (to != c) {
@@ -291,7 +238,7 @@ enum KingTest {
 // Steps shared by every move once the men stand on their new squares: the
 // side to move changes, the legality test, and the key's side, en-passant and
 // castling parts.
-inline int finish_move(int s, uint64_t key, int old_rights, int old_ep, KingTest test, int from, int to, int type) {
+inline int finish_move(int s, uint64_t key, int old_rights, int old_ep, KingTest test, int from, int to) {
     const int e = 1 - s;
     ply++;
     history_count++;
@@ -321,7 +268,7 @@ inline int finish_move(int s, uint64_t key, int old_rights, int old_ep, KingTest
     if (old_ep != -1) key ^= zobrist_ep[old_ep];
     if (ep_square != -1) key ^= zobrist_ep[ep_square];
     if (castle_rights != old_rights) key ^= zobrist_castle[old_rights] ^ zobrist_castle[castle_rights];
-    note_arrival(hash_key, key, from, to, type, type == MOVE_CASTLE);
+    fresh_entry(key, true);
     hash_key = key;
     check_consistency("make_move");
     return 1;
@@ -413,7 +360,7 @@ int make_castle(const Move &m) {
         key ^= zobrist_piece[s][ROOK][rook.from] ^ zobrist_piece[s][ROOK][rook.to];
     }
     key ^= zobrist_piece[s][KING][g];
-    return finish_move(s, key, old_rights, old_ep, FULL_TEST, k, g, MOVE_CASTLE);
+    return finish_move(s, key, old_rights, old_ep, FULL_TEST, k, g);
 }
 
 // Every move but castling. RARE: the move may be an en-passant capture or a
@@ -453,7 +400,7 @@ inline int make_man_move(const Move &m) {
     colour_bits[s] ^= path;
 
     ep_square = type == MOVE_DOUBLE ? (s == WHITE ? to + 8 : to - 8) : -1;
-    fifty_count = (captured != EMPTY || mover == PAWN) ? 0 : fifty_count + 1;
+    fifty_count = (fifty_count + 1) & -int(captured == EMPTY && mover != PAWN);   // a capture or pawn move: 0
     if (mover == KING) set_king_square(s, to);
 
     // Counts change only by captures and promotions, and the material sums
@@ -491,7 +438,7 @@ inline int make_man_move(const Move &m) {
         }
     }
     key ^= zobrist_piece[s][piece[to]][to];
-    return finish_move(s, key, old_rights, old_ep, test, from, to, type);
+    return finish_move(s, key, old_rights, old_ep, test, from, to);
 }
 
 __attribute__((noinline)) int make_rare_move(const Move &m) { return make_man_move<true>(m); }

@@ -118,28 +118,25 @@ TEST(Attack, AgreesWithAPlainReferenceOnEverySquare) {
     }
 }
 
-// The one-ray test sees exactly the attackers on that ray, the knight test
-// the knights; the sole attacker is the reference's when it finds one alone.
-TEST(Attack, OneRayKnightJumpsAndTheSoleAttacker) {
+// The set of the attackers is exactly the reference's, on every square, also
+// with a man taken off the board (occupied without him) as the legality test
+// of a king move asks.
+TEST(Attack, AttackersAreTheReferencesOnEverySquare) {
     for (const char *fen : CROWDED_FENS) {
         setup_or_fail(fen);
         for (int target = 0; target < 64; target++)
             for (int defender = BLACK; defender <= WHITE; defender++) {
-                const uint64_t attackers = reference_attackers(target, defender);
-                for (int through = 0; through < 64; through++) {
-                    const int d = line_direction(target, through);
-                    int on_ray = -1;
-                    for (uint64_t a = attackers; a; a &= a - 1)
-                        if (d >= 0 && line_direction(target, __builtin_ctzll(a)) == d) on_ray = __builtin_ctzll(a);
-                    EXPECT_EQ(attacker_along(target, through, defender), on_ray)
-                        << fen << " square " << target << " through " << through << " defender " << defender;
-                    if (piece[through] == KNIGHT && colour[through] == 1 - defender) {
-                        EXPECT_EQ(knight_jump(through, target), int((attackers >> through) & 1)) << fen << " " << through;
-                    }
-                }
-                const int expected = __builtin_popcountll(attackers) == 1 ? __builtin_ctzll(attackers) : -1;
-                EXPECT_EQ(sole_attacker(target, defender), expected)
+                EXPECT_EQ(attackers_of(target, defender, occupied_squares()), reference_attackers(target, defender))
                     << fen << " square " << target << " defender " << defender;
+                const int king = defender == WHITE ? white_king_sq : black_king_sq;
+                const uint64_t without_king = occupied_squares() & ~(uint64_t(1) << king);
+                piece[king] = EMPTY;
+                colour[king] = EMPTY;
+                const uint64_t expected = reference_attackers(target, defender);
+                piece[king] = KING;
+                colour[king] = defender;
+                EXPECT_EQ(attackers_of(target, defender, without_king), expected)
+                    << fen << " square " << target << " defender " << defender << " without the king";
             }
     }
 }
