@@ -132,6 +132,26 @@ TEST(DataFolder, InstalledEngineFindsItsFilesInBothProtocols) {
     EXPECT_NE(k.output.find("(bitbase win in "), std::string::npos) << k.output;
 }
 
+// The Debian package (cpack -G DEB) holds the copyright file Debian asks
+// for and a manual page that man renders without a warning.
+TEST(DataFolder, DebianPackageHoldsItsCopyrightAndManualPage) {
+    if (system("command -v cpack dpkg-deb man > /dev/null") != 0)
+        SKIP_WITHOUT_PACKAGE("cpack, dpkg-deb or man is missing (packages cmake, dpkg-dev, man-db)");
+    const std::string dir = make_temp_dir();
+    run_shell("cd '" + dir + "' && cpack -G DEB --config '" KESTRUN_BUILD_DIR "/CPackConfig.cmake' -B '" + dir +
+              "' > cpack.log 2>&1");
+    run_shell("dpkg-deb -x '" + dir + "'/kestrun_*.deb '" + dir + "/root'");
+    const std::string copyright = read_file(dir + "/root/usr/share/doc/kestrun/copyright");
+    EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0), 0u);
+    EXPECT_NE(copyright.find("\nLicense: Expat\n"), std::string::npos);
+    run_shell("MANWIDTH=200 man --warnings -l '" + dir + "/root/usr/share/man/man6/kestrun.6.gz' > '" + dir +
+              "/page' 2> '" + dir + "/warnings'");
+    EXPECT_EQ(read_file(dir + "/warnings"), "");
+    const std::string page = read_file(dir + "/page");
+    EXPECT_NE(page.find("kestrun - chess engine for xboard and UCI interfaces"), std::string::npos) << page;
+    EXPECT_NE(page.find("datadir DIR"), std::string::npos) << page;
+}
+
 }  // namespace
 
 namespace {
