@@ -34,10 +34,6 @@ int is_attacked(int sq, int defender) {
     return (GEOMETRY.straight_reach[sq] & straight) && (straight_attacks(sq, occupied) & straight);
 }
 
-int is_attacked_by_men(int sq, int defender) {
-    return (attackers_of(sq, defender, occupied_squares()) & ~men_bits[1 - defender][KING]) != 0;
-}
-
 uint64_t pinned_men(int sq, int defender) {
     const uint64_t *enemy = men_bits[1 - defender];
     const uint64_t occupied = occupied_squares();

@@ -25,9 +25,6 @@ inline uint64_t attackers_of(int sq, int defender, uint64_t occupied) {
 // the square itself does not matter.
 int is_attacked(int sq, int defender);
 
-// The same with the enemy king left out: what the enemy's other men attack.
-int is_attacked_by_men(int sq, int defender);
-
 // The defender's men that stand alone between `sq` and an enemy rook, bishop
 // or queen on the same line, as a set of squares (bit n = square n): a man
 // that leaves the line would expose the square.

@@ -88,15 +88,6 @@ GENERATOR_STEP int capture_score(int attacker, int to, bool bad) {
     return SCORE_GOOD_CAPTURE + 100 * victim - attacker;
 }
 
-inline int promotion_score(int type) {
-    switch (type) {
-    case MOVE_PROMO_Q: return SCORE_PROMO_Q;
-    case MOVE_PROMO_N: return SCORE_PROMO_N;
-    case MOVE_PROMO_R: return SCORE_PROMO_R;
-    default: return SCORE_PROMO_B;
-    }
-}
-
 // What a generation writes: every move with its ordering score (ORDERED),
 // every move with score 0 for counting (COUNTED), or the captures alone with
 // the quiescence search's scores (CAPTURES). The order is the same in all three.
@@ -250,20 +241,15 @@ GENERATOR_STEP void black_pawn_moves(Move *__restrict list, int &count, int s, c
 
 inline bool own_pawn_on(int sq, int own) { return sq >= 0 && sq < 64 && piece[sq] == PAWN && colour[sq] == own; }
 
-// A move's ordering score as the killers already loaded give it.
-int ordering_score(int from, int to, int type) {
-    if (is_promotion(type)) return promotion_score(type);
-    if (type < MOVE_NORMAL || type > MOVE_PROMO_N) return 0;
+// A castling move's ordering score, with the killers already loaded: as a
+// quiet move of the king to its square, or as a capture of the man standing
+// there (the king's destination need not be empty when it is generated).
+int castle_score(int from, int to) {
     if (colour[to] == EMPTY) return quiet_score(from, to);
     return capture_score(piece[from], to, is_bad_capture(from, to));
 }
 
 }  // namespace
-
-void add_move(int from, int to, int type, Move *list, int &count) {
-    load_killers();
-    push(list, count, from, to, type, ordering_score(from, to, type));
-}
 
 int is_bad_capture(int from, int to) { return gives_up_material(piece[from], to) && pawn_guards(colour[from], to); }
 
@@ -315,10 +301,10 @@ GENERATOR_STEP void push_en_passant(Move *__restrict list, int &count, int from,
     else push_quiet<G>(list, count, from, to, MOVE_EP);
 }
 
-// A castling move as add_move scores it (from the killers and the history), with the killers already loaded.
+// A castling move, scored from the killers and the history, with the killers already loaded.
 template <Generation G>
 GENERATOR_STEP void castle(int king, int to, Move *__restrict list, int &count) {
-    if (G == ORDERED) push(list, count, king, to, MOVE_CASTLE, ordering_score(king, to, MOVE_CASTLE));
+    if (G == ORDERED) push(list, count, king, to, MOVE_CASTLE, castle_score(king, to));
     else push(list, count, king, to, MOVE_CASTLE, 0);
 }
 

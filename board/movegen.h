@@ -39,9 +39,6 @@ constexpr int EN_PASSANT_SCORE = 0;
 // returns how many.
 int generate_captures(Move *list);
 
-// Writes the move with its ordering score at list[count] and increments count.
-void add_move(int from, int to, int type, Move *list, int &count);
-
 // 1 when a piece other than a pawn takes something worth clearly less than
 // itself on a square an enemy pawn guards.
 int is_bad_capture(int from, int to);

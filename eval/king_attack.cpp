@@ -1,9 +1,8 @@
 #include "eval/king_attack.h"
 
+#include "board/geometry.h"
 #include "board/position.h"
 #include "eval/eval_info.h"
-#include "board/attack.h"
-#include "board/geometry.h"
 
 // Starting count by the king's square as White sees it: a king that has left
 // its back ranks is exposed already.
@@ -56,8 +55,6 @@ inline uint64_t with_pawn_attacks(int c, uint64_t pieces) { return pawn_attacks_
 
 }  // namespace
 
-int is_attacked_no_king(int sq, int defender) { return is_attacked_by_men(sq, defender); }
-
 FAST_BIT_COUNT static void king_attack_from(uint64_t white_pieces_attack, uint64_t black_pieces_attack) {
     const bool black_attacks = black_queens > 0 && black_knights + black_bishops + black_rooks >= MIN_ATTACKING_PIECES;
     const bool white_attacks = white_queens > 0 && white_knights + white_bishops + white_rooks >= MIN_ATTACKING_PIECES;
@@ -74,18 +71,6 @@ FAST_BIT_COUNT static void king_attack_from(uint64_t white_pieces_attack, uint64
         white_score += king_attack_bonus[zone_count(black_king_sq, BLACK, enemy, black_men_attack)];
         if (enemy >> black_king_sq & 1) white_score += CHECK_BONUS;
     }
-}
-
-void king_attack() {
-    uint64_t attacks[2] = {0, 0};
-    const uint64_t occupied = occupied_squares();
-    for (int c = BLACK; c <= WHITE; c++) {
-        const uint64_t *b = men_bits[c];
-        for (uint64_t m = b[KNIGHT]; m; m &= m - 1) attacks[c] |= GEOMETRY.knight[__builtin_ctzll(m)];
-        for (uint64_t m = b[BISHOP] | b[QUEEN]; m; m &= m - 1) attacks[c] |= diagonal_attacks(__builtin_ctzll(m), occupied);
-        for (uint64_t m = b[ROOK] | b[QUEEN]; m; m &= m - 1) attacks[c] |= straight_attacks(__builtin_ctzll(m), occupied);
-    }
-    king_attack_from(attacks[WHITE], attacks[BLACK]);
 }
 
 void king_attack_after_piece_loop() { king_attack_from(piece_attacks[WHITE], piece_attacks[BLACK]); }

@@ -218,32 +218,6 @@ inline void pawn_terms(int sq, int &m, int &e) {
 
 }  // namespace
 
-int white_pawn_mg(int sq) {
-    int m, e;
-    pawn_terms<WHITE, false>(sq, m, e);
-    return m;
-}
-
-int white_pawn_eg(int sq) {
-    int m, e;
-    pawn_terms<WHITE, true>(sq, m, e);
-    return e;
-}
-
-int black_pawn_mg(int sq) {
-    int m, e;
-    pawn_terms<BLACK, false>(sq, m, e);
-    return m;
-}
-
-int black_pawn_eg(int sq) {
-    int m, e;
-    pawn_terms<BLACK, true>(sq, m, e);
-    return e;
-}
-
-void white_pawn_mg_eg(int sq, int &mg, int &eg) { pawn_terms<WHITE, true>(sq, mg, eg); }
-void black_pawn_mg_eg(int sq, int &mg, int &eg) { pawn_terms<BLACK, true>(sq, mg, eg); }
 
 namespace {
 
@@ -257,13 +231,6 @@ inline void pawn_square_term(int sq, int &mg, int &eg) {
     if (t == D2 || t == E2) mg += CENTRE_PAWN_AT_HOME;
 }
 
-// The whole term of a pawn of colour C on sq: its square and its structure,
-// the passed pawn's endgame extras included.
-template <int C>
-inline void full_pawn_term(int sq, int &mg, int &eg) {
-    pawn_terms<C, true>(sq, mg, eg);
-    pawn_square_term<C>(sq, mg, eg);
-}
 
 // The pawn-only part of the terms of side C's pawns, added into p.
 template <int C>
@@ -330,9 +297,15 @@ thread_local PawnEntry unstored;      // the entry of a thread without a table
 
 }  // namespace
 
+void pawn_structure_term(int sq, int &mg, int &eg) {
+    if (colour[sq] == WHITE) pawn_terms<WHITE, true>(sq, mg, eg);
+    else pawn_terms<BLACK, true>(sq, mg, eg);
+}
+
 void pawn_term(int sq, int &mg, int &eg) {
-    if (colour[sq] == WHITE) full_pawn_term<WHITE>(sq, mg, eg);
-    else full_pawn_term<BLACK>(sq, mg, eg);
+    pawn_structure_term(sq, mg, eg);
+    if (colour[sq] == WHITE) pawn_square_term<WHITE>(sq, mg, eg);
+    else pawn_square_term<BLACK>(sq, mg, eg);
 }
 
 const PawnEntry &probe_pawns() {

@@ -7,14 +7,9 @@
 #include "eval/cache.h"
 #include "eval/eval_info.h"
 
-int white_pawn_mg(int sq);
-int white_pawn_eg(int sq);
-int black_pawn_mg(int sq);
-int black_pawn_eg(int sq);
-
-// Both values in one pass, for the transition phase that needs both.
-void white_pawn_mg_eg(int sq, int &mg, int &eg);
-void black_pawn_mg_eg(int sq, int &mg, int &eg);
+// Both values of the pawn on sq beyond its square: its structure and, for a
+// passed pawn, the endgame extras.
+void pawn_structure_term(int sq, int &mg, int &eg);
 
 // The whole term of the pawn on sq, both values: its square table, its
 // structure and, for a passed pawn, the endgame extras.

@@ -165,20 +165,8 @@ constexpr int SEVENTH_ROW = 1;   // the 7th rank as White sees it
 
 namespace {
 
-// Empty squares along lines first .. last - 1 from sq, each up to its first man,
-// walked on the board arrays.
-inline int line_mobility(int sq, int first, int last) {
-    int count = 0;
-    for (int d = first; d < last; d++)
-        for (int r = row_of(sq) + LINE_ROW_STEP[d], f = file_of(sq) + LINE_FILE_STEP[d];
-             r >= 0 && r < 8 && f >= 0 && f < 8 && piece[r * 8 + f] == EMPTY; r += LINE_ROW_STEP[d], f += LINE_FILE_STEP[d])
-            count++;
-    return count;
-}
-
-// The same counts from the sets, for the piece loops: the empty squares among
-// those the piece attacks, which are added to attacks (the first men on its
-// lines included).
+// A piece's mobility: the empty squares among those it attacks, which are
+// added to attacks (the first men on its lines included).
 inline int reach_mobility(uint64_t reach, uint64_t &attacks) {
     attacks |= reach;
     return bit_count(reach & ~occupied_squares());
@@ -286,27 +274,6 @@ inline Owner owner() {
 }
 
 }  // namespace
-
-int knight_mobility(int sq) {
-    int count = 0;
-    for (uint64_t to = GEOMETRY.knight[sq]; to; to &= to - 1) count += piece[__builtin_ctzll(to)] == EMPTY;
-    return count;
-}
-
-int bishop_mobility(int sq) { return line_mobility(sq, 0, 4); }
-int rook_mobility(int sq) { return line_mobility(sq, 4, 8); }
-int queen_mobility(int sq) { return line_mobility(sq, 0, 8); }
-
-FAST_BIT_COUNT int prepared_mobility(int sq) {
-    uint64_t attacks = 0;
-    switch (piece[sq]) {
-    case KNIGHT: return loop_knight_mobility(sq, attacks);
-    case BISHOP: return loop_bishop_mobility(sq, attacks);
-    case ROOK: return loop_rook_mobility(sq, attacks);
-    case QUEEN: return loop_queen_mobility(sq, attacks);
-    default: return 0;
-    }
-}
 
 int white_king_shelter(int sq) {
     const int f = sq & 7;

@@ -2,17 +2,6 @@
 // early queen sorties, the castled corner and the king's pawn shelter.
 #pragma once
 
-// Empty squares a knight could jump to (captures not counted).
-int knight_mobility(int sq);
-// Empty squares along the eight lines from sq, each up to the first occupied square.
-int queen_mobility(int sq);
-int bishop_mobility(int sq);
-int rook_mobility(int sq);
-
-// The mobility of the knight, bishop, rook or queen on sq counted from the
-// occupancy bits of prepare_evaluation (the same counts, as the piece loops use them).
-int prepared_mobility(int sq);
-
 // Pawn shelter of a king on sq, scaled by the opponent's piece material.
 int white_king_shelter(int sq);
 int black_king_shelter(int sq);

@@ -217,20 +217,6 @@ TEST_F(MoveGeneration, IsBadCaptureRules) {
     }
 }
 
-TEST_F(MoveGeneration, AddMoveGivesUnknownTypesScoreZero) {
-    setup_or_fail("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
-    Move list[MAX_MOVES];
-    int count = 0;
-    history[sq_of("a1")][sq_of("a5")] = 77;
-    add_move(sq_of("a1"), sq_of("a5"), 0, list, count);
-    add_move(sq_of("a1"), sq_of("a5"), 9, list, count);
-    add_move(sq_of("a1"), sq_of("a5"), MOVE_NORMAL, list, count);
-    ASSERT_EQ(count, 3);
-    EXPECT_EQ(list[0].score, 0);
-    EXPECT_EQ(list[1].score, 0);
-    EXPECT_EQ(list[2].score, 77);
-}
-
 // ---- a plain generator, written from the rules alone, that the fast one must equal
 // move for move, in the same order and with the same scores
 

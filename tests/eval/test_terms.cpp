@@ -25,6 +25,31 @@ void prepare(const char *fen) {
 
 int owner_total(int square) { return colour[square] == WHITE ? white_score : black_score; }
 
+// The pawn's values beyond its square (structure, and a passer's endgame extras).
+int pawn_mg(int square) {
+    int mg, eg;
+    pawn_structure_term(square, mg, eg);
+    return mg;
+}
+int pawn_eg(int square) {
+    int mg, eg;
+    pawn_structure_term(square, mg, eg);
+    return eg;
+}
+
+// The king attack of a position prepared, alone: the piece loop finds what
+// the pieces attack, then only the king attack's bonuses are kept.
+void king_attack_alone() {
+    opening_piece_terms();
+    white_score = black_score = 0;
+    king_attack_after_piece_loop();
+}
+
+// Whether the enemy's men other than its king attack sq (the king still blocks lines).
+int attacked_without_king(int sq, int defender) {
+    return (attackers_of(sq, defender, occupied_squares()) & ~men_bits[1 - defender][KING]) != 0;
+}
+
 int opening_term(int square) {
     white_score = black_score = 0;
     opening_piece_term(square);
@@ -114,7 +139,7 @@ TEST(EvalPieces, EachPhaseFeedsItsOwnTotals) {
     // queen on the seventh: mg +10, eg +20
     prepare("4k3/Q7/8/8/8/8/8/4K3 w - -");
     transition_term(sq("a7"), mg, eg);
-    const int mobility = queen_mobility(sq("a7"));
+    const int mobility = walked_mobility(sq("a7"));
     EXPECT_EQ(mobility, 1 + 6 + 7 + 1 + 6);
     EXPECT_EQ(mg, 0 + 16 + 1 + 10);                 // pst, mobility, tropism (distance 4), seventh
     EXPECT_EQ(eg, -16 + 30 + 20);
@@ -138,8 +163,8 @@ TEST(EvalPieces, EachPhaseFeedsItsOwnTotals) {
     // pawn: pst to both, the two pawn functions to their totals, the home penalty to mg
     prepare("4k3/8/8/8/8/8/3P4/4K3 w - -");
     transition_term(sq("d2"), mg, eg);
-    EXPECT_EQ(mg, -5 + white_pawn_mg(sq("d2")) - 10);
-    EXPECT_EQ(eg, -5 + white_pawn_eg(sq("d2")));
+    EXPECT_EQ(mg, -5 + pawn_mg(sq("d2")) - 10);
+    EXPECT_EQ(eg, -5 + pawn_eg(sq("d2")));
     EXPECT_EQ(endgame_term(sq("d2")), eg);
 
     // king: pst and eg pst, corner and shelter only in the middlegame
@@ -151,33 +176,33 @@ TEST(EvalPieces, EachPhaseFeedsItsOwnTotals) {
 
 TEST(EvalPieces, Mobility) {
     prepare("k7/8/8/8/3Q4/8/8/7K w - -");
-    EXPECT_EQ(queen_mobility(sq("d4")), 27);
+    EXPECT_EQ(walked_mobility(sq("d4")), 27);
     prepare("k7/8/8/8/7N/8/8/1K6 w - -");
-    EXPECT_EQ(knight_mobility(sq("h4")), 4);   // no jump wraps onto the a- or b-file
+    EXPECT_EQ(walked_mobility(sq("h4")), 4);   // no jump wraps onto the a- or b-file
     prepare("6kN/8/8/8/8/8/8/K7 w - -");
-    EXPECT_EQ(knight_mobility(sq("h8")), 2);
+    EXPECT_EQ(walked_mobility(sq("h8")), 2);
     prepare("4k3/8/8/8/8/1p6/2P5/N3K3 w - -");
-    EXPECT_EQ(knight_mobility(sq("a1")), 0);   // a capture on b3 does not count either
+    EXPECT_EQ(walked_mobility(sq("a1")), 0);   // a capture on b3 does not count either
     prepare("4k3/8/8/8/8/8/1p6/B3K3 w - -");
-    EXPECT_EQ(bishop_mobility(sq("a1")), 0);
-    EXPECT_EQ(rook_mobility(sq("a1")), 7 + 3);   // a2..a8 and b1..d1
+    EXPECT_EQ(walked_mobility(sq("a1")), 0);
+    prepare("4k3/8/8/8/8/8/1p6/R3K3 w - -");
+    EXPECT_EQ(walked_mobility(sq("a1")), 7 + 3);   // a2..a8 and b1..d1
 }
 
-TEST(EvalPieces, MobilityFromTheMasksAgreesWithTheBoard) {
+// Each piece's term finds the squares it attacks and its mobility (the empty
+// ones among them) as the board shows them.
+TEST(EvalPieces, MobilityAndAttacksOfEachPieceAgreeWithTheBoard) {
     std::mt19937 rng(5);
     for (int i = 0; i < 3000; i++) {
         random_position_fen(rng);
         prepare_evaluation();
         for (int s = 0; s < 64; s++) {
-            int expected;
-            switch (piece[s]) {
-            case KNIGHT: expected = knight_mobility(s); break;
-            case BISHOP: expected = bishop_mobility(s); break;
-            case ROOK: expected = rook_mobility(s); break;
-            case QUEEN: expected = queen_mobility(s); break;
-            default: continue;
-            }
-            ASSERT_EQ(prepared_mobility(s), expected) << s;
+            const int p = piece[s], c = colour[s];
+            if (p != KNIGHT && p != BISHOP && p != ROOK && p != QUEEN) continue;
+            piece_attacks[c] = 0;
+            opening_piece_term(s);
+            ASSERT_EQ(piece_attacks[c], squares_piece_attacks(s)) << s;
+            ASSERT_EQ(__builtin_popcountll(piece_attacks[c] & ~occupied_squares()), walked_mobility(s)) << s;
         }
     }
 }
@@ -257,17 +282,13 @@ TEST(EvalPawns, WorkedByHand) {
     for (const PawnCase &c : cases) {
         prepare(c.fen);
         const int s = sq(c.square);
-        EXPECT_EQ(white_pawn_mg(s), c.mg) << c.why << ": " << c.fen;
-        EXPECT_EQ(white_pawn_eg(s), c.eg) << c.why << ": " << c.fen;
-        int mg, eg;
-        white_pawn_mg_eg(s, mg, eg);
-        EXPECT_EQ(mg, c.mg) << c.why;
-        EXPECT_EQ(eg, c.eg) << c.why;
-        // and Black's functions on the mirrored board
+        EXPECT_EQ(pawn_mg(s), c.mg) << c.why << ": " << c.fen;
+        EXPECT_EQ(pawn_eg(s), c.eg) << c.why << ": " << c.fen;
+        // and Black's on the mirrored board
         const std::string mirror = mirrored_fen();
         prepare(mirror.c_str());
-        EXPECT_EQ(black_pawn_mg(s ^ 56), c.mg) << c.why << ": " << mirror;
-        EXPECT_EQ(black_pawn_eg(s ^ 56), c.eg) << c.why << ": " << mirror;
+        EXPECT_EQ(pawn_mg(s ^ 56), c.mg) << c.why << ": " << mirror;
+        EXPECT_EQ(pawn_eg(s ^ 56), c.eg) << c.why << ": " << mirror;
     }
 }
 
@@ -303,12 +324,12 @@ TEST(EvalKingAttack, CountsWorkedByHand) {
     };
     for (const AttackCase &c : cases) {
         prepare(c.fen);
-        king_attack();
+        king_attack_alone();
         EXPECT_EQ(black_score, c.black_bonus) << c.why << ": " << c.fen;
         EXPECT_EQ(white_score, c.white_bonus) << c.why << ": " << c.fen;
         const std::string mirror = mirrored_fen();
         prepare(mirror.c_str());
-        king_attack();
+        king_attack_alone();
         EXPECT_EQ(white_score, c.black_bonus) << c.why << ": " << mirror;
         EXPECT_EQ(black_score, c.white_bonus) << c.why << ": " << mirror;
     }
@@ -316,45 +337,28 @@ TEST(EvalKingAttack, CountsWorkedByHand) {
 
 TEST(EvalKingAttack, AttackTestWithoutKings) {
     prepare("4k3/8/8/8/8/8/3K4/8 w - -");
-    EXPECT_EQ(is_attacked_no_king(sq("d3"), BLACK), 0);   // only the white king sees d3
+    EXPECT_EQ(attacked_without_king(sq("d3"), BLACK), 0);   // only the white king sees d3
     prepare("4k3/8/8/8/8/2N5/3K4/8 w - -");
-    EXPECT_EQ(is_attacked_no_king(sq("d5"), BLACK), 1);   // the knight on c3 does
+    EXPECT_EQ(attacked_without_king(sq("d5"), BLACK), 1);   // the knight on c3 does
     // a king still blocks a line
     prepare("4k3/8/8/8/3K4/8/8/3R4 w - -");
-    EXPECT_EQ(is_attacked_no_king(sq("d5"), BLACK), 0);
-    EXPECT_EQ(is_attacked_no_king(sq("d3"), BLACK), 1);
+    EXPECT_EQ(attacked_without_king(sq("d5"), BLACK), 0);
+    EXPECT_EQ(attacked_without_king(sq("d3"), BLACK), 1);
     // pawns capture forward only
     prepare("4k3/8/8/8/8/8/4P3/4K3 w - -");
-    EXPECT_EQ(is_attacked_no_king(sq("d3"), BLACK), 1);
-    EXPECT_EQ(is_attacked_no_king(sq("d1"), BLACK), 0);
+    EXPECT_EQ(attacked_without_king(sq("d3"), BLACK), 1);
+    EXPECT_EQ(attacked_without_king(sq("d1"), BLACK), 0);
     prepare("4k3/4p3/8/8/8/8/8/4K3 w - -");
-    EXPECT_EQ(is_attacked_no_king(sq("f6"), WHITE), 1);
-    EXPECT_EQ(is_attacked_no_king(sq("f8"), WHITE), 0);
-    EXPECT_EQ(is_attacked_no_king(sq("d7"), WHITE), 0);   // the black king on e8 is left out
+    EXPECT_EQ(attacked_without_king(sq("f6"), WHITE), 1);
+    EXPECT_EQ(attacked_without_king(sq("f8"), WHITE), 0);
+    EXPECT_EQ(attacked_without_king(sq("d7"), WHITE), 0);   // the black king on e8 is left out
 }
 
-// The squares the knights, bishops, rooks and queens of colour c attack,
-// found by walking the board arrays from each of them.
+// The squares the knights, bishops, rooks and queens of colour c attack.
 uint64_t squares_pieces_attack(int c) {
-    static const int KNIGHT_JUMP[8][2] = {{-2, -1}, {-2, 1}, {-1, -2}, {-1, 2}, {1, -2}, {1, 2}, {2, -1}, {2, 1}};
-    static const int LINE[8][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}, {0, -1}, {0, 1}, {-1, 0}, {1, 0}};
-    const auto on_board = [](int r, int f) { return r >= 0 && r < 8 && f >= 0 && f < 8; };
     uint64_t attacked = 0;
-    for (int s = 0; s < 64; s++) {
-        if (colour[s] != c) continue;
-        const int p = piece[s], r = row_of(s), f = file_of(s);
-        if (p == KNIGHT)
-            for (const auto &j : KNIGHT_JUMP)
-                if (on_board(r + j[0], f + j[1])) attacked |= uint64_t(1) << ((r + j[0]) * 8 + f + j[1]);
-        if (p != BISHOP && p != ROOK && p != QUEEN) continue;
-        for (int d = 0; d < 8; d++) {
-            if ((d < 4 && p == ROOK) || (d >= 4 && p == BISHOP)) continue;
-            for (int tr = r + LINE[d][0], tf = f + LINE[d][1]; on_board(tr, tf); tr += LINE[d][0], tf += LINE[d][1]) {
-                attacked |= uint64_t(1) << (tr * 8 + tf);
-                if (piece[tr * 8 + tf] != EMPTY) break;
-            }
-        }
-    }
+    for (int s = 0; s < 64; s++)
+        if (colour[s] == c) attacked |= squares_piece_attacks(s);
     return attacked;
 }
 
@@ -372,7 +376,7 @@ TEST(EvalKingAttack, AttackedSquaresAgreeWithTheBoard) {
             for (int defender = BLACK; defender <= WHITE; defender++) {
                 const int king = defender == WHITE ? black_king_sq : white_king_sq;
                 // leaving the king out can only lose the king's own attack
-                const int with_king = is_attacked(s, defender), no_king = is_attacked_no_king(s, defender);
+                const int with_king = is_attacked(s, defender), no_king = attacked_without_king(s, defender);
                 if (no_king != with_king) {
                     ASSERT_EQ(with_king, 1) << s;
                     ASSERT_EQ(distance[s][king], 1) << s;
@@ -392,7 +396,7 @@ TEST(EvalKingAttack, AttackedSquaresAgreeWithTheBoard) {
                 // where it stands on no line through the square
                 const int dr = row_of(s) - row_of(king), df = file_of(s) - file_of(king);
                 if (dr != 0 && df != 0 && dr != df && dr != -df) {
-                    ASSERT_EQ(is_attacked_no_king(s, defender), expected_no_king) << s;
+                    ASSERT_EQ(attacked_without_king(s, defender), expected_no_king) << s;
                 }
             }
     }

@@ -16,6 +16,34 @@
 #include "search/tt.h"
 #include "tests/helpers/support.h"
 
+// The squares the knight, bishop, rook or queen on s attacks, found by
+// walking the board arrays from it (none for other men).
+inline uint64_t squares_piece_attacks(int s) {
+    static const int KNIGHT_JUMP[8][2] = {{-2, -1}, {-2, 1}, {-1, -2}, {-1, 2}, {1, -2}, {1, 2}, {2, -1}, {2, 1}};
+    static const int LINE[8][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}, {0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+    const auto on_board = [](int r, int f) { return r >= 0 && r < 8 && f >= 0 && f < 8; };
+    const int p = piece[s], r = row_of(s), f = file_of(s);
+    uint64_t attacked = 0;
+    if (p == KNIGHT)
+        for (const auto &j : KNIGHT_JUMP)
+            if (on_board(r + j[0], f + j[1])) attacked |= uint64_t(1) << ((r + j[0]) * 8 + f + j[1]);
+    if (p != BISHOP && p != ROOK && p != QUEEN) return attacked;
+    for (int d = p == ROOK ? 4 : 0; d < (p == BISHOP ? 4 : 8); d++)
+        for (int tr = r + LINE[d][0], tf = f + LINE[d][1]; on_board(tr, tf); tr += LINE[d][0], tf += LINE[d][1]) {
+            attacked |= uint64_t(1) << (tr * 8 + tf);
+            if (piece[tr * 8 + tf] != EMPTY) break;
+        }
+    return attacked;
+}
+
+// The mobility of the knight, bishop, rook or queen on sq from the board
+// arrays: the empty squares among those it attacks (captures not counted).
+inline int walked_mobility(int sq) {
+    int count = 0;
+    for (uint64_t b = squares_piece_attacks(sq); b; b &= b - 1) count += piece[__builtin_ctzll(b)] == EMPTY;
+    return count;
+}
+
 // Root material snapshot as a search from the current position would take it.
 inline void snapshot_root_material() {
     root_white_piece_material = white_piece_material;
