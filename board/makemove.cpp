@@ -476,6 +476,13 @@ __attribute__((noinline)) int watched_move_is_legal(const Move &m, KingSafety &k
 
 }  // namespace
 
+uint64_t watched_men() {
+    const int s = side;
+    if (king_safety(s).in_check) return ~uint64_t(0);
+    const int king = king_square(s);
+    return pinned_men(king, s) | square_bit(king);
+}
+
 int count_legal_moves(const Move *list, int count) {
     if (history_count >= GAME_HISTORY_SIZE) return 0;
     const int s = side;

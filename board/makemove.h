@@ -18,6 +18,11 @@ int make_move(Move m);
 // played and taken back.
 int count_legal_moves(const Move *list, int count);
 
+// The men of the side to move whose moves make_move looks at closely: its
+// king and the men pinned to it, or every man when the king stands in check.
+// A move of any other man (castling and en passant aside) is legal.
+uint64_t watched_men();
+
 // Takes back the move of the last history record; history_count must be > 0.
 void unmake_move();
 

@@ -390,9 +390,16 @@ GENERATOR_STEP void push_each(Move *__restrict list, int &count, int from, uint6
 }
 
 // Moves to every square of targets from the square `offset` behind it, score
-// 0 or, for pawns reaching the last rank, as the four promotions.
+// 0 or, for pawns reaching the last rank, as the four promotions. With
+// COUNTING they are counted instead, four for a promotion.
+template <bool COUNTING>
 GENERATOR_STEP void push_from_offset(Move *__restrict list, int &count, uint64_t targets, int offset, int type,
                                      bool promoting) {
+    constexpr int PROMOTIONS = 4;
+    if (COUNTING) {
+        count += bit_count(targets) * (promoting ? PROMOTIONS : 1);
+        return;
+    }
     for (; targets; targets &= targets - 1) {
         const int to = __builtin_ctzll(targets);
         if (promoting) push_promotions(list, count, to + offset, to);
@@ -400,10 +407,11 @@ GENERATOR_STEP void push_from_offset(Move *__restrict list, int &count, uint64_t
     }
 }
 
-// The pawns' moves, all of them at once, for counting: pushes, double steps
-// and captures to both sides, promoting ones as the four promotions.
-template <int OWN>
-GENERATOR_STEP void counted_pawn_moves(Move *__restrict list, int &count, const Sides &men) {
+// The moves of the pawns among own_pawns, all of them at once, for counting:
+// pushes, double steps and captures to both sides, promoting ones as the
+// four promotions; written into list, or with COUNTING counted.
+template <int OWN, bool COUNTING>
+GENERATOR_STEP void counted_pawn_moves(Move *__restrict list, int &count, const Sides &men, uint64_t own_pawns) {
     constexpr bool WHITE_SIDE = OWN == WHITE;
     constexpr int FORWARD = WHITE_SIDE ? -8 : 8;   // one step toward the far rank
     constexpr uint64_t START_NEIGHBOUR_ROW = ROW_SQUARES << 8 * (WHITE_SIDE ? WHITE_PAWN_START_ROW - 1 : BLACK_PAWN_START_ROW + 1);
@@ -415,49 +423,79 @@ GENERATOR_STEP void counted_pawn_moves(Move *__restrict list, int &count, const 
     const uint64_t empty = ~men.occupied();
     const uint64_t last_row = ROW_SQUARES << 8 * (WHITE_SIDE ? WHITE_PROMOTION_FROM_ROW : BLACK_PROMOTION_FROM_ROW);
     for (int promoting = 0; promoting < 2; promoting++) {
-        const uint64_t pawns = men.own_pawns & (promoting ? last_row : ~last_row);
+        const uint64_t pawns = own_pawns & (promoting ? last_row : ~last_row);
         if (!pawns) continue;
         const uint64_t single = ahead(pawns) & empty;
-        push_from_offset(list, count, single, -FORWARD, MOVE_NORMAL, promoting);
-        if (!promoting) push_from_offset(list, count, ahead(single & START_NEIGHBOUR_ROW) & empty, -2 * FORWARD, MOVE_DOUBLE, false);
-        push_from_offset(list, count, toward_a(pawns) & men.enemy, FROM_A_SIDE, MOVE_NORMAL, promoting);
-        push_from_offset(list, count, toward_h(pawns) & men.enemy, FROM_H_SIDE, MOVE_NORMAL, promoting);
+        push_from_offset<COUNTING>(list, count, single, -FORWARD, MOVE_NORMAL, promoting);
+        if (!promoting)
+            push_from_offset<COUNTING>(list, count, ahead(single & START_NEIGHBOUR_ROW) & empty, -2 * FORWARD, MOVE_DOUBLE,
+                                       false);
+        push_from_offset<COUNTING>(list, count, toward_a(pawns) & men.enemy, FROM_A_SIDE, MOVE_NORMAL, promoting);
+        push_from_offset<COUNTING>(list, count, toward_h(pawns) & men.enemy, FROM_H_SIDE, MOVE_NORMAL, promoting);
     }
+}
+
+// A man's targets as moves written into list, or, when he is off the watch
+// list and the generation counts, counted.
+template <bool COUNTING>
+GENERATOR_STEP void targets_of(Move *__restrict list, int &listed, int &counted, int from, uint64_t targets,
+                               uint64_t watched) {
+    if (COUNTING && !(watched >> from & 1)) counted += bit_count(targets);
+    else push_each(list, listed, from, targets, MOVE_NORMAL);
 }
 
 // The moves of the side to move for counting them (perft): the moves of
 // generate<ORDERED>, score 0 but the promotions', kind by kind rather than
-// man by man, since a count does not depend on their order.
-int counted_moves(Move *__restrict list) {
-    int count = 0;
+// man by man, since a count does not depend on their order. With COUNTING
+// the moves of the men off `watched` are counted, not written, and the count
+// is returned; listed is the number written.
+template <bool COUNTING>
+GENERATOR_STEP int counted_moves(Move *__restrict list, uint64_t watched, int &listed) {
+    int counted = 0;
+    listed = 0;
     const int own = side;
     const Sides men = side_sets(own);
     const uint64_t occupied = men.occupied(), free = ~men.own;
     const uint64_t *mine = men_bits[own];
-    if (own == WHITE) counted_pawn_moves<WHITE>(list, count, men);
-    else counted_pawn_moves<BLACK>(list, count, men);
+    // counting, the pawns off the watch list are counted and the others written
+    const uint64_t written_pawns = COUNTING ? men.own_pawns & watched : men.own_pawns;
+    if (own == WHITE) {
+        if (COUNTING) counted_pawn_moves<WHITE, true>(list, counted, men, men.own_pawns & ~watched);
+        counted_pawn_moves<WHITE, false>(list, listed, men, written_pawns);
+    } else {
+        if (COUNTING) counted_pawn_moves<BLACK, true>(list, counted, men, men.own_pawns & ~watched);
+        counted_pawn_moves<BLACK, false>(list, listed, men, written_pawns);
+    }
     for (uint64_t b = mine[KNIGHT]; b; b &= b - 1) {
         const int s = __builtin_ctzll(b);
-        push_each(list, count, s, GEOMETRY.knight[s] & free, MOVE_NORMAL);
+        targets_of<COUNTING>(list, listed, counted, s, GEOMETRY.knight[s] & free, watched);
     }
     for (uint64_t b = mine[BISHOP] | mine[QUEEN]; b; b &= b - 1) {
         const int s = __builtin_ctzll(b);
-        push_each(list, count, s, diagonal_attacks(s, occupied) & free, MOVE_NORMAL);
+        targets_of<COUNTING>(list, listed, counted, s, diagonal_attacks(s, occupied) & free, watched);
     }
     for (uint64_t b = mine[ROOK] | mine[QUEEN]; b; b &= b - 1) {
         const int s = __builtin_ctzll(b);
-        push_each(list, count, s, straight_attacks(s, occupied) & free, MOVE_NORMAL);
+        targets_of<COUNTING>(list, listed, counted, s, straight_attacks(s, occupied) & free, watched);
     }
     const int king = own == WHITE ? white_king_sq : black_king_sq;
-    push_each(list, count, king, GEOMETRY.king[king] & free, MOVE_NORMAL);
-    castling_and_en_passant<COUNTED>(list, count, own);
-    return count;
+    targets_of<COUNTING>(list, listed, counted, king, GEOMETRY.king[king] & free, watched);
+    castling_and_en_passant<COUNTED>(list, listed, own);
+    return counted;
 }
 
 }  // namespace
 
 int generate_moves(Move *__restrict list) { return generate<ORDERED>(list); }
-int generate_unscored_moves(Move *__restrict list) { return counted_moves(list); }
+int generate_unscored_moves(Move *__restrict list) {
+    int listed;
+    counted_moves<false>(list, 0, listed);
+    return listed;
+}
+
+FAST_BIT_COUNT int count_unwatched_moves(uint64_t watched, Move *__restrict list, int &listed) {
+    return counted_moves<true>(list, watched, listed);
+}
 int generate_captures(Move *__restrict list) { return generate<CAPTURES>(list); }
 
 int square_from_text(const char *text) {

@@ -28,6 +28,14 @@ int generate_moves(Move *list);
 // the men, which a count does not need.
 int generate_unscored_moves(Move *list);
 
+// The same generation for counting the legal moves without playing them
+// (perft's last ply): the moves of the men off `watched` are counted, not
+// written (all of them legal when watched is watched_men()); those of the
+// men on it, castling and en passant are written into list as
+// generate_unscored_moves writes them, listed gets their number, and
+// count_legal_moves judges them. Returns the count.
+int count_unwatched_moves(uint64_t watched, Move *list, int &listed);
+
 // Ordering scores of the captures the quiescence search tries.
 constexpr int CAPTURE_BASE = SCORE_GOOD_CAPTURE;   // plus 100 x victim code minus attacker code
 constexpr int QUEENING_SCORE = SCORE_PROMO_Q;      // a pawn reaching the last rank, by push or capture

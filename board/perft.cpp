@@ -15,9 +15,16 @@
 uint64_t perft(int depth) {
     if (depth <= 0) return 1;
     Move list[MAX_MOVES];
+    // The leaves, every move make would accept counting one: those of the
+    // men make would not look at closely are counted as they are generated,
+    // the others judged as make would judge them.
+    if (depth == 1) {
+        if (history_count >= GAME_HISTORY_SIZE) return 0;
+        int listed;
+        const int free = count_unwatched_moves(watched_men(), list, listed);
+        return uint64_t(free + count_legal_moves(list, listed));
+    }
     const int count = generate_unscored_moves(list);
-    // the leaves: every move make would accept counts one
-    if (depth == 1) return uint64_t(count_legal_moves(list, count));
     uint64_t total = 0;
     for (int i = 0; i < count; i++) {
         if (!make_move(list[i])) continue;

@@ -4,19 +4,28 @@
 # positions in the same run as the target (ratio kestrun/sjeng, target >= 1.5)
 # and stockfish's perft for reference (a generator of legal moves only, which
 # counts the last ply by the length of its list).
-# Usage: scripts/bench-perft.sh [--pgo] [--suites] [--rounds N]
+# Then both engines' whole processes against each other: kestrun-tool perft 6
+# and stockfish's go perft 6 from the start position, each less its own
+# start-up (a run that sets up the position, or only quits: stockfish loads
+# its network at start), median of RUNS alternating runs pinned to one core
+# (target: kestrun at least as fast).
+# Usage: scripts/bench-perft.sh [--pgo] [--suites] [--rounds N] [--runs N] [--core C]
 #   --pgo       measure the profile-guided build (scripts/build-pgo.sh) instead of build/release
 #   --suites    also run every position of the perft suites to the deepest depth
 #               they list (depth 5 or 6; under a minute) and check every count
 #   --rounds N  time every run N times, kestrun and sjeng in turn, and keep
 #               each one's best (default 3), so that a burst of load on a
 #               shared machine does not decide the ratio
+#   --runs N    whole-process runs of each program against stockfish (default 7)
+#   --core C    the core those runs are pinned to (default the last one)
 # Figures vary with the machine's load: compare the ratios of one run.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 use_pgo=0
 suites=0
 rounds=3
+runs=7
+core=$(($(nproc) - 1))
 while [ $# -gt 0 ]; do
     case "$1" in
     --pgo) use_pgo=1 ;;
@@ -26,7 +35,12 @@ while [ $# -gt 0 ]; do
         shift
         case "$rounds" in '' | *[!0-9]* | 0) echo "--rounds needs a positive number" >&2; exit 2 ;; esac
         ;;
-    *) echo "usage: $0 [--pgo] [--suites] [--rounds N]" >&2; exit 2 ;;
+    --runs | --core)
+        case "${2:-}" in '' | *[!0-9]*) echo "$1 needs a number" >&2; exit 2 ;; esac
+        if [ "$1" = --runs ]; then runs=$2; else core=$2; fi
+        shift
+        ;;
+    *) echo "usage: $0 [--pgo] [--suites] [--rounds N] [--runs N] [--core C]" >&2; exit 2 ;;
     esac
     shift
 done
@@ -110,6 +124,31 @@ if [ -x "$sjeng" ]; then
         if (x[2] > 0 && y[2] > 0) printf "%.2f", (x[1] / x[2]) / (y[1] / y[2]); else print "n/a" }'; }
     echo "ratio kestrun/sjeng, start position perft 6: $(ratio "$k_start" "$s_start")  (target >= 1.5)"
     echo "ratio kestrun/sjeng, Kiwipete perft 5:       $(ratio "$k_kiwi" "$s_kiwi")"
+fi
+
+# Whole processes, pinned to one core when taskset is there: "seconds" of one run.
+pinned() { if command -v taskset >/dev/null; then taskset -c "$core" "$@"; else "$@"; fi; }
+seconds_of() {   # command... (its input from the caller)
+    local t0
+    t0=$(date +%s%N)
+    "$@" >/dev/null 2>&1
+    awk -v a="$t0" -v b="$(date +%s%N)" 'BEGIN { printf "%.4f", (b - a) / 1e9 }'
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.4f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+if [ -x "$stockfish" ]; then
+    echo "== whole processes less their start-up, median of $runs alternating runs on core $core (load $(cut -d' ' -f1 /proc/loadavg))"
+    k_runs=() k_starts=() s_runs=() s_starts=()
+    for _ in $(seq "$runs"); do
+        k_runs+=("$(seconds_of pinned "$tool" perft 6 "$START")")
+        k_starts+=("$(seconds_of pinned "$tool" key "$START")")
+        s_runs+=("$(printf 'go perft 6\nquit\n' | seconds_of pinned "$stockfish")")
+        s_starts+=("$(printf 'quit\n' | seconds_of pinned "$stockfish")")
+    done
+    k_net=$(awk -v a="$(printf '%s\n' "${k_runs[@]}" | median)" -v b="$(printf '%s\n' "${k_starts[@]}" | median)" 'BEGIN { printf "%.4f", a - b }')
+    s_net=$(awk -v a="$(printf '%s\n' "${s_runs[@]}" | median)" -v b="$(printf '%s\n' "${s_starts[@]}" | median)" 'BEGIN { printf "%.4f", a - b }')
+    echo "kestrun-tool perft 6 (depths 1 to 6): runs ${k_runs[*]}; start-up ${k_starts[*]}; net $k_net s"
+    echo "stockfish go perft 6:                 runs ${s_runs[*]}; start-up ${s_starts[*]}; net $s_net s"
+    echo "ratio stockfish/kestrun: $(awk -v k="$k_net" -v s="$s_net" 'BEGIN { printf (k > 0 ? "%.2f" : "n/a"), s / k }')  (target >= 1)"
 fi
 
 if [ "$suites" = 1 ]; then
