@@ -83,14 +83,16 @@ thread_local KingSafety safety[GAME_HISTORY_SIZE + 1];
 
 // The check from the sets: the men that attack the king, with no branch on
 // where they stand.
-inline void find_check(KingSafety &k, int s) {
+__attribute__((noinline)) void find_check(KingSafety &k, int s) {
     const uint64_t checkers = attackers_of(king_square(s), s, occupied_squares());
     k.in_check = checkers != 0;
     k.checker = int8_t(checkers && !several(checkers) ? __builtin_ctzll(checkers) : -1);
     k.check_known = true;
 }
 
-inline KingSafety &king_safety(int s) {
+// Forced inline: most calls find the answer known, and the call would cost
+// more than the look.
+inline __attribute__((always_inline)) KingSafety &king_safety(int s) {
     KingSafety &k = safety[history_count];
     if (k.key != hash_key) {
         k.key = hash_key;
