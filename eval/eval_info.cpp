@@ -3,10 +3,7 @@
 thread_local int white_score, black_score;
 thread_local int white_mg, white_eg, black_mg, black_eg;
 thread_local uint64_t piece_attacks[2];
-thread_local int white_rear_pawn_row[10];    // slots 0 and 9 stay 0
-thread_local int black_rear_pawn_row[10];    // slots 0 and 9 stay 7
 thread_local int white_bishop_colour, black_bishop_colour;
-thread_local int white_pawns_on_colour[2], black_pawns_on_colour[2];
 thread_local const PawnEntry *pawn_info;
 
 const int square_colour[64] = {

@@ -25,9 +25,8 @@ constexpr int TEMPO = 10;                       // for the side to move, in ever
 int evaluate(int alpha, int beta);
 
 
-// The preparation every full evaluation starts with: from the pawn table
-// the rear-pawn rows, the pawn counts by square colour and pawn_info, and
-// no piece attacks yet.
+// The preparation every full evaluation starts with: the entry of the
+// pawns (pawn_info) from the pawn table, and no piece attacks yet.
 void prepare_evaluation();
 
 // Which material phase total material T falls in.

@@ -105,11 +105,11 @@ void knight_and_rook_pairs() {
 
 void bad_bishops(int &white_total, int &black_total) {
     if (white_bishops == 1 && white_pawns >= BAD_BISHOP_MIN_PAWNS) {
-        const int count = white_pawns_on_colour[white_bishop_colour];
+        const int count = pawns_on_colour(WHITE, white_bishop_colour);
         if (count >= BAD_BISHOP_MIN_PAWNS) white_total += bad_bishop_penalty[count];
     }
     if (black_bishops == 1 && black_pawns >= BAD_BISHOP_MIN_PAWNS) {
-        const int count = black_pawns_on_colour[black_bishop_colour];
+        const int count = pawns_on_colour(BLACK, black_bishop_colour);
         if (count >= BAD_BISHOP_MIN_PAWNS) black_total += bad_bishop_penalty[count];
     }
 }

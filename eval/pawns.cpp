@@ -95,7 +95,7 @@ inline int row_seen_by(int row) { return C == WHITE ? row : 7 - row; }
 // none (and off the board), since no pawn stands on C's promotion rank.
 template <int C, int P>
 inline int rear_row(int f) {
-    return row_seen_by<C>(P == WHITE ? white_rear_pawn_row[f + 1] : black_rear_pawn_row[f + 1]);
+    return row_seen_by<C>(rear_pawn_row(P, f));
 }
 
 inline int pieces_of(int c) {
@@ -252,26 +252,12 @@ void side_structure(uint64_t pawns, PawnEntry &p) {
     p.passed[C] = passed;
 }
 
-// The rear-pawn rows and the pawn counts by square colour of the scratch
-// state, from an entry.
-void take_rows(const PawnEntry &p) {
-    for (int f = 0; f < 8; f++) {
-        white_rear_pawn_row[f + 1] = p.rear_row[WHITE][f];
-        black_rear_pawn_row[f + 1] = p.rear_row[BLACK][f];
-    }
-    white_rear_pawn_row[0] = white_rear_pawn_row[9] = 0;
-    black_rear_pawn_row[0] = black_rear_pawn_row[9] = 7;
-    white_pawns_on_colour[0] = p.on_colour[WHITE][0];
-    white_pawns_on_colour[1] = p.on_colour[WHITE][1];
-    black_pawns_on_colour[0] = p.on_colour[BLACK][0];
-    black_pawns_on_colour[1] = p.on_colour[BLACK][1];
-}
-
 // The entry of the board's pawns, worked out from scratch into p.
 void fill_entry(PawnEntry &p) {
     uint64_t pawns[2] = {0, 0};
-    int8_t rows[2][8], counts[2][2] = {{0, 0}, {0, 0}};
-    for (int f = 0; f < 8; f++) {
+    // by file + 1, the files beside the board as files without pawns
+    int8_t rows[2][10], counts[2][2] = {{0, 0}, {0, 0}};
+    for (int f = 0; f < 10; f++) {
         rows[WHITE][f] = 0;
         rows[BLACK][f] = 7;
     }
@@ -280,14 +266,14 @@ void fill_entry(PawnEntry &p) {
         const int c = colour[sq], f = sq & 7, r = sq >> 3;
         pawns[c] |= uint64_t(1) << sq;
         counts[c][square_colour[sq]]++;
-        if (c == WHITE ? r > rows[WHITE][f] : r < rows[BLACK][f]) rows[c][f] = int8_t(r);
+        if (c == WHITE ? r > rows[WHITE][f + 1] : r < rows[BLACK][f + 1]) rows[c][f + 1] = int8_t(r);
     }
     for (int c = BLACK; c <= WHITE; c++) {
-        for (int f = 0; f < 8; f++) p.rear_row[c][f] = rows[c][f];
+        for (int f = 0; f < 10; f++) p.rear_row[c][f] = rows[c][f];
         p.on_colour[c][0] = counts[c][0];
         p.on_colour[c][1] = counts[c][1];
     }
-    take_rows(p);   // the structure terms read the rows
+    pawn_info = &p;   // the structure terms read the rows
     side_structure<WHITE>(pawns[WHITE], p);
     side_structure<BLACK>(pawns[BLACK], p);
     p.key = pawn_key;
@@ -310,8 +296,7 @@ void pawn_term(int sq, int &mg, int &eg) {
 
 const PawnEntry &probe_pawns() {
     PawnEntry &p = pawn_table ? pawn_slot() : unstored;
-    if (p.key == pawn_key && pawn_table) take_rows(p);
-    else fill_entry(p);
+    if (p.key != pawn_key || !pawn_table) fill_entry(p);
     return p;
 }
 

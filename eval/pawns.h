@@ -1,6 +1,6 @@
 // Pawn structure and passed pawns: doubled, isolated, backward, duos, passed
 // and candidate passed pawns. Each function scores the pawn on sq from its
-// owner's point of view; the rear-pawn rows must be complete for the board.
+// owner's point of view, from the entry of the position's pawns (pawn_info).
 #pragma once
 
 #include "board/position.h"
@@ -17,8 +17,8 @@ void pawn_term(int sq, int &mg, int &eg);
 
 // The entry of the position's pawns, from the calling thread's pawn table
 // (eval/cache.h) when it holds them and else worked out (and kept there,
-// when the thread has one). Fills the rear-pawn
-// rows and the pawn counts by square colour of the scratch state.
+// when the thread has one); what the terms read of the pawns comes from it
+// (pawn_info, rear_pawn_row).
 const PawnEntry &probe_pawns();
 
 // The pawn table entry probe_pawns reads for the position's pawns.

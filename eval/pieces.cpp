@@ -184,8 +184,8 @@ inline int loop_queen_mobility(int sq, uint64_t &attacks) {
     return reach_mobility(diagonal_attacks(sq, occupied) | straight_attacks(sq, occupied), attacks);
 }
 
-inline bool white_file_empty(int f) { return white_rear_pawn_row[f + 1] == 0; }
-inline bool black_file_empty(int f) { return black_rear_pawn_row[f + 1] == 7; }
+inline bool white_file_empty(int f) { return rear_pawn_row(WHITE, f) == 0; }
+inline bool black_file_empty(int f) { return rear_pawn_row(BLACK, f) == 7; }
 
 // +15 on an open file, +10 on a file without own pawns but with enemy ones
 inline int rook_file_bonus(int sq, bool white) {
@@ -228,11 +228,11 @@ inline int knight_outpost_bonus(int sq, int t, bool white) {
     int total = 0;
     if (white) {
         // no black pawn on a neighbour file may still advance to attack the knight
-        if (black_rear_pawn_row[f] < r || black_rear_pawn_row[f + 2] < r) return 0;
+        if (rear_pawn_row(BLACK, f - 1) < r || rear_pawn_row(BLACK, f + 1) < r) return 0;
         if (piece[sq + 7] == PAWN && colour[sq + 7] == WHITE) total += bonus;
         if (piece[sq + 9] == PAWN && colour[sq + 9] == WHITE) total += bonus;
     } else {
-        if (white_rear_pawn_row[f] > r || white_rear_pawn_row[f + 2] > r) return 0;
+        if (rear_pawn_row(WHITE, f - 1) > r || rear_pawn_row(WHITE, f + 1) > r) return 0;
         if (piece[sq - 7] == PAWN && colour[sq - 7] == BLACK) total += bonus;
         if (piece[sq - 9] == PAWN && colour[sq - 9] == BLACK) total += bonus;
     }
@@ -250,11 +250,11 @@ inline int castled_corner_bonus(int sq, int own, int mirror) {
 }
 
 inline int white_shelter_file(int f) {
-    return shelter_own_part[white_rear_pawn_row[f + 1]] + shelter_enemy_part[black_rear_pawn_row[f + 1]];
+    return shelter_own_part[rear_pawn_row(WHITE, f)] + shelter_enemy_part[rear_pawn_row(BLACK, f)];
 }
 
 inline int black_shelter_file(int f) {
-    return shelter_own_part[7 - black_rear_pawn_row[f + 1]] + shelter_enemy_part[7 - white_rear_pawn_row[f + 1]];
+    return shelter_own_part[7 - rear_pawn_row(BLACK, f)] + shelter_enemy_part[7 - rear_pawn_row(WHITE, f)];
 }
 
 // Per-side view of the position for the piece terms.
