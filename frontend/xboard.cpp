@@ -52,6 +52,8 @@ bool position_refused;     // the last setboard was no legal position: every mov
 LevelClock level_clock;
 SearchLimits clock_limits;     // of the last st, sd or time: without the clocks themselves
 bool clock_reported;           // the last of them was time: the engine's clock below counts
+bool level_unplanned;          // it came while the engine played neither side: planned when it moves
+int trimmed_plies;             // plies of the game before the first record the history still holds
 int engine_clock_ms;           // the last time command
 int opponent_clock_ms = NO_LIMIT;   // the last otim command
 int nodes_per_second;          // nps: the engine's clock runs on nodes; 0 for the wall clock
@@ -104,12 +106,29 @@ void print_engine_move(const Move &m) {
 bool begin_game(const char *text) {
     if (!set_up_new_game(text)) return false;
     ponder_pending = 0;
+    trimmed_plies = 0;
     return true;
 }
+
+// The game's history starts again from the position on the board.
+void restart_history() {
+    history_count = 0;
+    trimmed_plies = 0;
+}
+
+// The plies of the game so far, also those trimmed from the history.
+int game_plies() { return history_count + trimmed_plies; }
 
 // What the engine's searches in the game are asked for: the last clock
 // command, with the clocks by the colour the engine now plays.
 SearchLimits search_limits(int mode) {
+    if (mode == THINK && level_unplanned) {
+        // The clock was reported while the engine played neither side (force
+        // mode, an analysis): it is planned now, for the side it moves for,
+        // on the moves that side has made.
+        plan_level(level_clock, clock_limits, game_plies() / 2);
+        level_unplanned = false;
+    }
     SearchLimits limits = clock_limits;
     limits.mode = mode;
     if (clock_reported) {
@@ -164,7 +183,7 @@ void judge_after_user() {
     check_game_end(count, list);
     if (game_over) {
         computer_side = EMPTY;
-        history_count = 0;
+        restart_history();
     }
 }
 
@@ -271,11 +290,8 @@ void analyse() {
 }
 
 // Before each command and search. The moves of the time control are counted
-// on the history, and follow it.
-void keep_history_room() {
-    const int dropped = trim_game_history();
-    if (level_clock.moves_per_control > dropped / 2) level_clock.moves_per_control -= dropped / 2;
-}
+// on the game's plies, the trimmed ones included.
+void keep_history_room() { trimmed_plies += trim_game_history(); }
 
 // ---- command handlers ----
 
@@ -437,7 +453,7 @@ void set_side_to_move(int s) {
     ep_square = -1;
     hash_key ^= zobrist_side[side] ^ zobrist_side[s];
     side = s;
-    history_count = 0;
+    restart_history();
     position_changed();
 }
 
@@ -476,6 +492,7 @@ Outcome on_st(const char *line) {
     clock_limits = SearchLimits();
     clock_limits.time_per_move_ms = seconds * MS_PER_SECOND;
     clock_reported = false;
+    level_unplanned = false;
     return STAY;
 }
 
@@ -486,6 +503,7 @@ Outcome on_sd(const char *line) {
     clock_limits = SearchLimits();
     clock_limits.depth = depth;
     clock_reported = false;
+    level_unplanned = false;
     return STAY;
 }
 
@@ -494,7 +512,10 @@ Outcome on_time(const char *line) {
     int centiseconds;
     if (!number_after_word(line, 0, MAX_CLOCK_CENTISECONDS, centiseconds)) return STAY;
     clock_limits = SearchLimits();
-    plan_level(level_clock, clock_limits);
+    // xboard reports the clocks before it passes on the opponent's move: the
+    // engine as White has then made one more move than the plies give
+    level_unplanned = computer_side == EMPTY;
+    if (!level_unplanned) plan_level(level_clock, clock_limits, game_plies() / 2 + (computer_side == WHITE ? 1 : 0));
     engine_clock_ms = centiseconds * MS_PER_CENTISECOND;
     clock_reported = true;
     return STAY;
@@ -538,7 +559,7 @@ Outcome on_ping(const char *line) {
 
 Outcome on_result(const char *) {
     computer_side = EMPTY;
-    history_count = 0;
+    restart_history();
     return STAY;
 }
 
@@ -895,6 +916,7 @@ int xboard_input_stops_search(int mode) {
 }
 
 void xboard_run_line(const char *line) {
+    keep_history_room();
     char word[INPUT_LINE_SIZE];
     if (read_word(line, word, sizeof word)) dispatch(word, line + strspn(line, " \t"));
 }
@@ -920,6 +942,7 @@ void run_xboard() {
     clock_limits = SearchLimits();
     clock_limits.time_per_move_ms = DEFAULT_TIME_PER_MOVE_MS;
     clock_reported = false;
+    level_unplanned = false;
     opponent_clock_ms = NO_LIMIT;
     nodes_per_second = 0;
     deferred_first = deferred_count = 0;

@@ -83,7 +83,7 @@ static int64_t budget_for_moves_left(int64_t t, int left) {
     return time_left / left;
 }
 
-void plan_level(LevelClock &level, SearchLimits &limits) {
+void plan_level(LevelClock &level, SearchLimits &limits, int moves_made) {
     limits.moves_to_go = 0;
     limits.control_begins = false;
     limits.increment_ms[WHITE] = limits.increment_ms[BLACK] = 0;
@@ -92,8 +92,7 @@ void plan_level(LevelClock &level, SearchLimits &limits) {
         limits.increment_ms[WHITE] = limits.increment_ms[BLACK] = level.increment_ms;
         return;
     }
-    int left = level.moves_per_control - history_count / 2;
-    if (computer_side == WHITE) left--;
+    int left = level.moves_per_control - moves_made;
     if (left < 0 && level.level_moves > 0) {
         // The move that began a new control passed without a clock report
         // (a game loaded past it, for example): catch up with the controls

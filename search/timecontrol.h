@@ -64,10 +64,11 @@ struct LevelClock {
 };
 
 // At a report of the engine's clock: the moves the level leaves until its
-// next control (moves_to_go, control_begins, the increment of limits), counted
-// on history_count and computer_side; moves_per_control moves on when a new
-// control begins.
-void plan_level(LevelClock &level, SearchLimits &limits);
+// next control (moves_to_go, control_begins, the increment of limits), with
+// moves_made of the engine's moves counted as played (the driver counts them
+// on the game's plies, which the trimmed history alone no longer holds);
+// moves_per_control moves on when a new control begins.
+void plan_level(LevelClock &level, SearchLimits &limits, int moves_made);
 
 // Time the running search has used: the wall clock since start_ms, or its
 // nodes at node_rate.

@@ -63,6 +63,12 @@ TEST(ClockBudgets, XboardCommands) {
         {"new|level 0 5 0|sd 6|time 30000", {7499, 40, 64, 269991}},
         // st after time: the clock no longer counts
         {"new|level 0 5 0|time 30000|st 3", {3000, 1, 64, -1}},
+        // A clock reported while the engine plays neither side (after an
+        // analysis, in force mode) is planned when it moves, for the side it
+        // moves for: White's second move, 39 left (299990 / 39), also when the
+        // opponent's move came after the report; Black's first, 40 of 195290.
+        {"new|force|e2e4|level 40 5 0|analyze|exit|time 30000|otim 30000|e7e5|go", {7692, 39, 64, 269991}},
+        {"new|black|level 40 2:30 30|analyze|exit|time 19530|otim 19530|go", {4882, 40, 64, 175761}},
     };
     for (const XboardCase &c : cases) {
         std::stringstream lines(c.commands);
@@ -70,6 +76,16 @@ TEST(ClockBudgets, XboardCommands) {
         while (std::getline(lines, line, '|')) xboard_run_line(line.c_str());
         expect_budget(xboard_move_limits(), side, c.expected, c.commands);
     }
+    // A game longer than the history holds: the control counts the game's
+    // moves, not the records kept. 1,947 plies, the engine White with Black
+    // to move: one move to the control, 9990 less the 2 s spare.
+    const char *const shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    xboard_run_line("new");
+    xboard_run_line("analyze");   // no game-end check: the repetitions stand
+    for (int i = 0; i < 1947; i++) xboard_run_line(shuffle[i % 4]);
+    for (const char *line : {"exit", "playother", "level 975 5 0", "time 1000", "otim 1000"}) xboard_run_line(line);
+    EXPECT_EQ(side, BLACK);
+    expect_budget(xboard_move_limits(), side, {7990, 1, 64, 8991}, "1,947 plies, level 975 5 0, time 1000");
     xboard_run_line("nps 1000");
     EXPECT_EQ(xboard_move_limits().node_rate, 1000);
     xboard_run_line("new");

@@ -34,7 +34,8 @@ SearchLimits clock_report(const Clock &c, int t, LevelClock &level) {
     computer_side = c.computer_side;
     time_percentage = 70;
     SearchLimits limits;
-    plan_level(level, limits);
+    // as xboard's time command counts them: White's coming move as made
+    plan_level(level, limits, c.history_count / 2 + (c.computer_side == WHITE ? 1 : 0));
     limits.time_ms[WHITE] = t;
     return limits;
 }
