@@ -2,12 +2,19 @@
 # Plays Kestrun against another engine under the real xboard GUI, headless
 # (Xvfb), and reports the score and every game that ended in a fault: an
 # illegal move, a loss on time, a crash, a false claim or another protocol
-# error, and every ping Kestrun left unanswered.
+# error, and every ping Kestrun left unanswered. Both engines are started
+# through match-engine.sh, so a crash is told from a loss on time and put
+# down to the engine that crashed; a watchdog ends an instance in which
+# nothing has happened for well past the clock (xboard waits for ever once
+# an engine has died), and the games it did not play are counted apart,
+# against Kestrun only when no crash of the opponent explains them.
 #
 #   scripts/match.sh [options]
 #     --opponent NAME   fairymax (default), phalanx, sjaakii, stockfish, sjeng,
 #                       hoichess, gnuchess, or kestrun (the same binary, in the same
 #                       run directory; Kestrun is White in odd games)
+#     --opponent-command CMD   any other xboard engine: its command line (in its own
+#                       empty folder), named by its first word
 #     --threads N       Kestrun searches with N threads: every cores command xboard
 #                       sends it reads as cores N, and one is sent after protover
 #     --opponent-threads N   the same for --opponent kestrun (default 1)
@@ -29,6 +36,8 @@
 #                       of openings: game n of an instance starts from its n-th line,
 #                       Kestrun White in odd games; with --parallel P the lines go
 #                       out in pairs, pair k to instance (k - 1) mod P + 1
+#     --watchdog SECONDS   end an instance after this long without a line between
+#                       xboard and the engines (default: twice the base time and 30 s)
 #     --judge DIR       only report on the games of an earlier run kept in DIR
 #
 # Exit status: 0 when Kestrun made no fault, 1 when it did, 2 when the match
@@ -60,10 +69,14 @@ out=
 seed=$(date +%s)
 judge_only=
 fens=
+opponent_command=
+watchdog=
 
 while (($#)); do
   case "$1" in
     --opponent) opponent=$2; shift 2 ;;
+    --opponent-command) opponent_command=$2; shift 2 ;;
+    --watchdog) watchdog=$2; shift 2 ;;
     --threads) threads=$2; shift 2 ;;
     --opponent-threads) opponent_threads=$2; shift 2 ;;
     --games) games=$2; shift 2 ;;
@@ -108,20 +121,26 @@ for tool in /usr/games/xboard xvfb-run $( ((uci)) && echo /usr/games/polyglot); 
   command -v "$tool" >/dev/null || { echo "match.sh: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 2; }
 done
 
-case "$opponent" in
-  fairymax) opponent_cmd="sh -c \"grep --line-buffered -v '^computer\$' | exec /usr/games/fairymax\"" ;;   # fairymax dies on 'computer'
-  phalanx) opponent_cmd="/usr/games/phalanx" ;;
-  sjaakii) opponent_cmd="/usr/games/sjaakii" ;;
-  stockfish) opponent_cmd="/usr/games/polyglot -noini -ec /usr/games/stockfish -uci Threads=1" ;;
-  sjeng) opponent_cmd="/usr/games/sjeng" ;;
-  hoichess) opponent_cmd="/usr/games/hoichess -x" ;;
-  kestrun) opponent_cmd= ;;   # once the engine is known
-  gnuchess) opponent_cmd="/usr/games/polyglot -noini -ec \"/usr/games/gnuchess -u\"" ;;
-  *) echo "match.sh: unknown opponent $opponent" >&2; exit 2 ;;
-esac
+if [[ -n "$opponent_command" ]]; then
+  opponent_cmd=$opponent_command
+  opponent=$(basename "${opponent_command%% *}")
+  [[ "$opponent" == kestrun ]] && opponent=kestrun-command   # another build: not the self-play of --opponent kestrun
+else
+  case "$opponent" in
+    fairymax) opponent_cmd="sh -c \"grep --line-buffered -v '^computer\$' | exec /usr/games/fairymax\"" ;;   # fairymax dies on 'computer'
+    phalanx) opponent_cmd="/usr/games/phalanx" ;;
+    sjaakii) opponent_cmd="/usr/games/sjaakii" ;;
+    stockfish) opponent_cmd="/usr/games/polyglot -noini -ec /usr/games/stockfish -uci Threads=1" ;;
+    sjeng) opponent_cmd="/usr/games/sjeng" ;;
+    hoichess) opponent_cmd="/usr/games/hoichess -x" ;;
+    kestrun) opponent_cmd= ;;   # once the engine is known
+    gnuchess) opponent_cmd="/usr/games/polyglot -noini -ec \"/usr/games/gnuchess -u\"" ;;
+    *) echo "match.sh: unknown opponent $opponent" >&2; exit 2 ;;
+  esac
+fi
 opponent_binary=/usr/games/$opponent
 [[ "$opponent" == stockfish || "$opponent" == gnuchess ]] && opponent_binary=/usr/games/polyglot
-[[ "$opponent" == kestrun ]] && opponent_binary=
+[[ "$opponent" == kestrun || -n "$opponent_command" ]] && opponent_binary=
 for binary in ${opponent_binary:+"$opponent_binary" "/usr/games/$opponent"}; do
   [[ -x "$binary" ]] || { echo "match.sh: $binary is missing (apt-get install $(basename "$binary"))" >&2; exit 2; }
 done
@@ -193,6 +212,18 @@ make_openings() {   # instance number, file
   ' "$openings" > "$2"
 }
 
+# The watchdog: xboard logs every line between it and the engines, with
+# thinking output several times a second; a log that stays still for longer
+# than a side's whole clock means the instance is stuck (xboard waits on its
+# error dialog for ever once an engine has died).
+if [[ -z "$watchdog" ]]; then
+  base=${tc%%:*}
+  seconds=0
+  [[ "$tc" == *:* ]] && seconds=${tc#*:}
+  watchdog=$((2 * (10#$base * 60 + 10#$seconds) + 30))
+fi
+[[ "$watchdog" =~ ^[0-9]+$ && "$watchdog" -ge 10 ]] || fail "--watchdog needs a number of seconds, at least 10"
+
 # ---- run the instances ----
 if [[ -n "$mps" ]]; then clock_text="$mps moves in $tc"; else clock_text="$tc + $inc s"; fi
 echo "Kestrun$( ((uci)) && echo ' (UCI)') vs $opponent: $games games, $clock_text, $variant$( ((ponder)) && echo ', pondering'), $parallel at a time; logs in $out"
@@ -214,21 +245,59 @@ for ((i = 1; i <= parallel; i++)); do
     make_openings "$i" "$dir/openings.pgn" || fail "cannot write $dir/openings.pgn"
     extra+=(-lgf "$dir/openings.pgn" -lgi -2)
   fi
+  echo "$n" > "$dir/games-planned" || fail "cannot write into $dir"
   (
     cd "$dir" || exit 2
-    HOME="$dir/home" xvfb-run -a -s '-screen 0 1024x768x24' /usr/games/xboard \
+    # xboard writes its own process id first, for the watchdog
+    # shellcheck disable=SC2016   # $$ and $@ are the inner shell's
+    HOME="$dir/home" xvfb-run -a -s '-screen 0 1024x768x24' sh -c 'echo $$ > "$0" && exec "$@"' "$dir/xboard.pid" \
+      /usr/games/xboard \
       -fcp "$top/scripts/match-engine.sh $dir/log $kestrun_cmd" -fd "$rundir" "${uci_flags[@]}" \
-      -scp "$opponent_cmd" -sd "$opponent_dir" \
+      -scp "$top/scripts/match-engine.sh $dir/opponent-log $opponent_cmd" -sd "$opponent_dir" \
       -mg "$n" "${clock[@]}" "$ponder_flag" "${extra[@]}" \
       -sgf "$dir/games.pgn" -xexit -saveSettingsOnExit false -matchPause 500 -autoflag \
       -soundProgram true -egtFormats '' -debug -nameOfDebugFile "$dir/xboard.debug" \
-      > "$dir/xboard.out" 2>&1
+      > "$dir/xboard.out" 2>&1 &
+    gui=$!
+    watch_instance "$dir" "$gui" &
+    watcher=$!
+    wait "$gui"
+    kill "$watcher" 2>/dev/null
   ) &
   pids+=($!)
   sleep 1   # xvfb-run -a picks a free display; let each take its own before the next looks
 done
 for pid in "${pids[@]}"; do wait "$pid"; done
 judge
+}
+
+# Ends the xboard of instance folder $1 (whose xvfb-run is $2) once its
+# debug log has not grown for $watchdog seconds, and says so in the folder.
+watch_instance() {
+  local dir=$1 gui=$2 size last=-1 quiet=0 step=5 xboard
+  while kill -0 "$gui" 2>/dev/null; do
+    sleep "$step"
+    size=$(stat -c %s "$dir/xboard.debug" 2>/dev/null || echo 0)
+    if [[ "$size" == "$last" ]]; then quiet=$((quiet + step)); else quiet=0; last=$size; fi
+    ((quiet >= watchdog)) || continue
+    echo "$quiet" > "$dir/watchdog"
+    # xboard sends its engines quit on a TERM
+    xboard=$(cat "$dir/xboard.pid" 2>/dev/null)
+    [[ -n "$xboard" ]] && kill -TERM "$xboard" 2>/dev/null
+    sleep 15
+    [[ -n "$xboard" ]] && kill -0 "$xboard" 2>/dev/null && kill -KILL "$xboard" 2>/dev/null
+    return
+  done
+}
+
+# The exit status of an engine as words: the signal that ended it, if one did.
+status_words() {
+  local status=$1
+  if ((status > 128 && status < 160)); then
+    echo "status $status (signal $(kill -l $((status - 128)) 2>/dev/null || echo $((status - 128))))"
+  else
+    echo "status $status"
+  fi
 }
 
 # Reads the games, logs and exit statuses in $out; prints the score and the faults.
@@ -266,21 +335,76 @@ summary=$(for ((i = 1; i <= parallel; i++)); do
   ' "$f"
 done)
 
+# Crashes of the opponent: an instance in which it ended with a status other
+# than 0 owes its unfinished and unplayed games to it. In self-play both
+# engines are Kestrun, and every crash is Kestrun's.
+opponent_died=()
+for ((i = 1; i <= parallel; i++)); do
+  opponent_died[i]=0
+  for cmdfile in "$out/instance-$i"/opponent-log/engine-*.command; do
+    [[ -e "$cmdfile" ]] || continue
+    base=${cmdfile%.command}
+    status=$(cat "$base.status" 2>/dev/null)
+    [[ -z "$status" || "$status" == 0 ]] && continue
+    if [[ "$opponent" == kestrun ]]; then
+      note "FAULT instance $i: the opponent Kestrun $(basename "$base") exited with $(status_words "$status"): $(head -c 300 "$base.stderr")"
+      faults=$((faults + 1))
+    else
+      note "opponent fault: instance $i: $opponent ($(basename "$base")) exited with $(status_words "$status")"
+      opponent_died[i]=1
+    fi
+  done
+  # An adapter (polyglot) outlives the engine it runs and says so instead:
+  # "tellusererror POLYGLOT: ... child terminated with signal 6".
+  if [[ "$opponent" != kestrun && -f "$out/instance-$i/xboard.debug" ]]; then
+    while read -r line; do
+      note "opponent fault: instance $i: $opponent said: $line"
+      opponent_died[i]=1
+    done < <(sed -n 's/^.*<second: tellusererror //p' "$out/instance-$i/xboard.debug")
+  fi
+done
+
 played=0; wins=0; draws=0; losses=0
+declare -A played_in
 while read -r tag inst num outcome colour fault comment; do
-  [[ "$tag" == MISSING ]] && { note "FAULT instance $inst wrote no games (see $out/instance-$inst/xboard.out)"; faults=$((faults + 1)); continue; }
+  [[ -n "$tag" ]] || continue
+  [[ "$tag" == MISSING ]] && continue   # counted with the games not played below
   played=$((played + 1))
+  played_in[$inst]=$(( ${played_in[$inst]:-0} + 1 ))
   case "$outcome" in win) wins=$((wins + 1)) ;; draw) draws=$((draws + 1)) ;; loss) losses=$((losses + 1)) ;; esac
   if ((fault)); then
-    # the side that lost the game made the fault; a draw or an unfinished game counts against Kestrun
+    # the side that lost the game made the fault; a draw or an unfinished game
+    # counts against Kestrun, unless the opponent crashed in that instance
     if [[ "$outcome" == win ]]; then
       note "opponent fault: instance $inst game $num (Kestrun $colour, won): {$comment}"
+    elif [[ "$outcome" == unfinished && ${opponent_died[inst]} == 1 ]]; then
+      note "opponent fault: instance $inst game $num (Kestrun $colour, unfinished when the opponent died): {$comment}"
     else
       note "FAULT instance $inst game $num (Kestrun $colour, $outcome): {$comment}"
       faults=$((faults + 1))
     fi
   fi
 done <<< "$summary"
+
+# Games an instance did not play: the opponent's when it died there, else
+# (a stall with no crash, xboard failing) counted against Kestrun.
+unplayed=0 unplayed_opponent=0
+for ((i = 1; i <= parallel; i++)); do
+  dir="$out/instance-$i"
+  planned=$(cat "$dir/games-planned" 2>/dev/null || echo $((games / parallel + (i <= games % parallel ? 1 : 0))))
+  missing=$((planned - ${played_in[$i]:-0}))
+  stopped=
+  [[ -s "$dir/watchdog" ]] && stopped=", stopped by the watchdog after $(cat "$dir/watchdog") s without a line"
+  ((missing > 0)) || { [[ -n "$stopped" ]] && note "instance $i: all its games were played$stopped"; continue; }
+  unplayed=$((unplayed + missing))
+  if ((opponent_died[i])); then
+    unplayed_opponent=$((unplayed_opponent + missing))
+    note "opponent fault: instance $i: $missing of $planned games not played, the opponent having died$stopped"
+  else
+    note "FAULT instance $i: $missing of $planned games not played$stopped (see $dir/xboard.out)"
+    faults=$((faults + 1))
+  fi
+done
 
 for ((i = 1; i <= parallel; i++)); do
   dir="$out/instance-$i"
@@ -292,7 +416,7 @@ for ((i = 1; i <= parallel; i++)); do
       note "FAULT instance $i: $(basename "$base") recorded no exit status (killed?)"
       faults=$((faults + 1))
     elif [[ $(cat "$base.status") != 0 ]]; then
-      note "FAULT instance $i: $(basename "$base") exited with status $(cat "$base.status"): $(head -c 300 "$base.stderr")"
+      note "FAULT instance $i: $(basename "$base") exited with $(status_words "$(cat "$base.status")"): $(head -c 300 "$base.stderr")"
       faults=$((faults + 1))
     elif [[ -s "$base.stderr" ]]; then
       note "FAULT instance $i: $(basename "$base") wrote on stderr: $(head -c 300 "$base.stderr")"
@@ -325,11 +449,7 @@ lowest=$(cat "$out"/instance-*/xboard.debug 2>/dev/null | awk '
   END { if (seen) { a = low < 0 ? -low : low; printf "%s%d.%02d", (low < 0 ? "-" : ""), int(a / 100), a % 100 } }')
 [[ -n "$lowest" ]] && note "Lowest clock of Kestrun at a move: $lowest s"
 
-missing=$((games - played))
-if ((missing > 0)); then
-  note "FAULT $missing of $games games were not played"
-  faults=$((faults + 1))
-fi
+((unplayed > 0)) && note "Games not played: $unplayed of $games ($unplayed_opponent of them for the opponent's crash)"
 points=$((2 * wins + draws))
 note "Score of Kestrun vs $opponent: +$wins =$draws -$losses, $((points / 2))$( ((points % 2)) && echo .5)/$played"
 note "Kestrun faults: $faults"
