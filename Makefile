@@ -2,7 +2,7 @@
 # workers and packagers build engines:
 #
 #   make -j [EXE=kestrun] [CXX=g++|clang++]    the engine, at ./$(EXE)
-#   make clean                                 removes it and the objects
+#   make clean                                 removes the objects and every binary built
 #
 # The engine is optimised as the CMake release build (scripts/build.sh
 # release): -O3, NDEBUG, link-time optimisation where the compiler can link
@@ -25,6 +25,7 @@ SOURCES := $(filter-out $(MAIN),$(foreach folder,$(SOURCE_FOLDERS),$(sort $(wild
 # Objects of each compiler apart, so that builds with g++ and clang++ in turn
 # never link each other's.
 OBJECT_DIR := $(TOP)/build/make/$(subst /,_,$(CXX))
+BUILT := $(TOP)/build/make/binaries
 OBJECTS := $(patsubst $(TOP)/%.cpp,$(OBJECT_DIR)/%.o,$(SOURCES))
 MAIN_OBJECT := $(patsubst $(TOP)/%.cpp,$(OBJECT_DIR)/%.o,$(MAIN))
 
@@ -55,6 +56,7 @@ all: $(EXE)
 # position-independent executable, as CMake builds them.
 $(EXE): $(MAIN_OBJECT) $(OBJECTS)
 	$(CXX) -O3 -DNDEBUG $(LTO) $(LDFLAGS) $^ -o $@ $(LIBRARIES)
+	@echo '$(abspath $@)' >> $(BUILT)
 
 $(MAIN_OBJECT): $(MAIN)
 	@mkdir -p $(dir $@)
@@ -64,8 +66,10 @@ $(OBJECT_DIR)/%.o: $(TOP)/%.cpp
 	@mkdir -p $(dir $@)
 	$(CXX) $(ENGINE_CXXFLAGS) -fPIC $(CXXFLAGS) -MMD -MP -c $< -o $@
 
+# every binary built here, whatever EXE named it then
 clean:
+	rm -f $(EXE) $(shell cat $(BUILT) 2>/dev/null)
 	rm -rf $(TOP)/build/make
-	rm -f $(EXE)
+	@rmdir $(TOP)/build 2>/dev/null || true
 
 -include $(OBJECTS:.o=.d) $(MAIN_OBJECT:.o=.d)

@@ -16,8 +16,8 @@ left open, as a worker runs them; their output is read by the worker's rule
 (bottom-up, "N nodes" and "N nps" after every character that is no letter,
 digit or blank became a blank). The node counts must agree between the
 copies and the compilers and equal the bench number of the search signature
-(tests/data/search_signature.txt). make clean must then remove the binary
-and the objects. A bench still running after 60 s (a worker's limit) fails.
+(tests/data/search_signature.txt). A plain make clean must then remove the
+binary and the objects. A bench still running after 60 s (a worker's limit) fails.
 
 Prints one line per compiler with the nodes, the speed and the time of the
 two copies. Exit status: 0 when every step passed, 1 when one failed, 2 when
@@ -151,7 +151,8 @@ def check_compiler(tree, compiler, env, expected):
     nodes = counts.pop()
     if nodes != expected:
         raise Failed(f'bench {nodes} nodes, the search signature says {expected}')
-    clean = subprocess.run(['make', 'clean', f'EXE={EXE}', f'CXX={compiler}'], cwd=tree, env=env,
+    # a plain make clean: it removes every binary built, whatever EXE named it
+    clean = subprocess.run(['make', 'clean'], cwd=tree, env=env,
                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, check=False)
     if clean.returncode != 0 or os.path.exists(os.path.join(tree, EXE)) or \
             os.path.exists(os.path.join(tree, 'build', 'make')):
