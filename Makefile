@@ -18,7 +18,8 @@
 EXE ?= kestrun
 
 TOP := $(patsubst %/,%,$(dir $(abspath $(lastword $(MAKEFILE_LIST)))))
-SOURCE_FOLDERS := $(shell sed -e 's/\#.*//' $(TOP)/source-folders.txt)
+# (the comment lines of the list begin with a sign, which no folder does)
+SOURCE_FOLDERS := $(shell sed -e '/^[[:punct:]]/d' $(TOP)/source-folders.txt)
 MAIN := $(TOP)/frontend/main.cpp
 SOURCES := $(filter-out $(MAIN),$(foreach folder,$(SOURCE_FOLDERS),$(sort $(wildcard $(TOP)/$(folder)/*.cpp))))
 
