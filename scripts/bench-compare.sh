@@ -5,11 +5,13 @@
 # console's bench up to a fixed iteration, the two binaries in turn, RUNS times
 # each. Prints for every benchmark both node counts (which must be equal) and
 # the median times and their ratio OLD/NEW (above 1: NEW is faster).
-# Usage: scripts/bench-compare.sh [--runs N] [--bench-depth D] [--keep] OLD NEW
+# Usage: scripts/bench-compare.sh [--runs N] [--bench-depth D] [--core C] [--keep] OLD NEW
 #   --runs N         runs of each benchmark and binary (default 5)
 #   --bench-depth D  the bench counts up to the end of iteration D (default 16):
 #                    its own time limit would end it after many minutes, at a
 #                    node count that differs from run to run
+#   --core C         pin every run to core C (taskset), so that the two binaries
+#                    meet the same core and caches
 #   --keep           keep the two build trees (their folder is printed)
 # Exit status 1 when some node count differs. The machine's load moves the
 # times: compare the ratios of one run, never figures of two.
@@ -19,12 +21,14 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 runs=5
 bench_depth=16
 keep=0
-usage() { echo "usage: $0 [--runs N] [--bench-depth D] [--keep] OLD NEW" >&2; exit 2; }
+core=""
+usage() { echo "usage: $0 [--runs N] [--bench-depth D] [--core C] [--keep] OLD NEW" >&2; exit 2; }
 positive() { case "$1" in '' | *[!0-9]* | 0) return 1 ;; esac; }
 while [ $# -gt 0 ]; do
     case "$1" in
     --runs) runs=${2:-}; shift; positive "$runs" || usage ;;
     --bench-depth) bench_depth=${2:-}; shift; positive "$bench_depth" || usage ;;
+    --core) core=${2:-}; shift; case "$core" in '' | *[!0-9]*) usage ;; esac ;;
     --keep) keep=1 ;;
     -h | --help) awk 'NR > 1 { if (!/^#/) exit; if (/^# shellcheck /) next; sub(/^# ?/, ""); print }' "$0"; exit 0 ;;   # the comment block at the top
     -*) usage ;;
@@ -55,6 +59,8 @@ echo "== building NEW $(git -C "$top" log -1 --format='%h %s' "$new" | cut -c1-7
 new_dir=$(build_commit new "$new") || { echo "NEW does not build: $work/new.build.log" >&2; exit 2; }
 
 now_ns() { date +%s%N; }
+# a command on the chosen core, or wherever the system puts it
+pinned() { if [ -n "$core" ]; then taskset -c "$core" "$@"; else "$@"; fi; }
 seconds_since() { awk -v a="$1" -v b="$(now_ns)" 'BEGIN { printf "%.3f", (b - a) / 1e9 }'; }
 
 START="rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
@@ -63,14 +69,14 @@ START="rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
 perft_run() {
     local t0 leaves
     t0=$(now_ns)
-    leaves=$("$1/kestrun-tool" perft 6 "$START" | awk '$1 == 6 { print $2 }')
+    leaves=$(pinned "$1/kestrun-tool" perft 6 "$START" | awk '$1 == 6 { print $2 }')
     echo "$leaves $(seconds_since "$t0")"
 }
 
 search_run() {
     local t0 nodes
     t0=$(now_ns)
-    nodes=$("$1/kestrun-tool" search 9 test | awk '$1 == "nodes" { n += $2 } END { print n + 0 }')
+    nodes=$(pinned "$1/kestrun-tool" search 9 test | awk '$1 == "nodes" { n += $2 } END { print n + 0 }')
     echo "$nodes $(seconds_since "$t0")"
 }
 
@@ -79,13 +85,15 @@ search_run() {
 # shows that iteration is over. Nodes and time are those of the last line of
 # that iteration, as the engine printed them (its time in centiseconds).
 bench_run() {
-    local run_dir="$work/bench-run" out pid i
+    local run_dir="$work/bench-run" out pid i engine
     rm -rf "$run_dir"
     mkdir -p "$run_dir"
     out="$run_dir/out"
     # the input stays open (a pipe the script holds) until the engine is stopped
     mkfifo "$run_dir/in"
-    (cd "$run_dir" && exec "$1/kestrun" <"$run_dir/in" >"$out" 2>&1) &
+    engine=("$1/kestrun")
+    [ -n "$core" ] && engine=(taskset -c "$core" "$1/kestrun")   # taskset becomes the engine: the same process
+    (cd "$run_dir" && exec "${engine[@]}" <"$run_dir/in" >"$out" 2>&1) &
     pid=$!
     exec 3>"$run_dir/in"
     printf 'bench\n' >&3
@@ -134,7 +142,7 @@ compare() {   # name function
     echo "    NEW runs: ${new_times[*]}"
 }
 
-echo "== $runs runs each, OLD and NEW in turn ($(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg))"
+echo "== $runs runs each, OLD and NEW in turn ($(nproc) cores${core:+, pinned to core $core}, load $(cut -d' ' -f1 /proc/loadavg))"
 compare "perft 6 (start)" perft_run
 compare "search 9 test" search_run
 compare "bench to depth $bench_depth" bench_run
