@@ -75,6 +75,8 @@ struct KingSafety {
     bool in_check;
     bool mover_safe;    // the king of the side not to move is not attacked
     int8_t checker;     // in check: the one man that gives it, -1 in double check
+    bool pins_known;    // pinned holds for the position of key
+    uint64_t pinned;    // the men of the side to move pinned to its king
 };
 
 // Each thread's own, per history record, and one for the position a move
@@ -97,6 +99,7 @@ inline __attribute__((always_inline)) KingSafety &king_safety(int s) {
     if (k.key != hash_key) {
         k.key = hash_key;
         k.mover_safe = false;
+        k.pins_known = false;
         find_check(k, s);
     } else if (!k.check_known) {
         find_check(k, s);
@@ -119,22 +122,19 @@ inline KingSafety &fresh_entry(uint64_t key, bool mover_safe) {
     k.check_known = false;
     k.in_check = false;
     k.mover_safe = mover_safe;
+    k.pins_known = false;
     return k;
 }
 
 // Whether the man on from is pinned to the side's king: the one man on a
-// line between the king and an enemy slider. Most men stand on no line with
-// their king, and the others are looked at along their own line only.
-inline bool is_pinned(int s, int from) {
-    const int king = king_square(s);
-    const bool pinned = line_direction(king, from) >= 0 && is_pinned_to(king, from, s);
-#ifdef KESTRUN_CHECKS
-    if (pinned != ((pinned_men(king_square(s), s) >> from) & 1)) {
-        fprintf(stderr, "the pin test disagrees with the full one\n");
-        abort();
+// line between the king and an enemy slider. The pins of a position are
+// found once, from the sets, for all the moves tried there.
+inline bool is_pinned(KingSafety &k, int s, int from) {
+    if (!k.pins_known) {
+        k.pinned = pinned_men(king_square(s), s);
+        k.pins_known = true;
     }
-#endif
-    return pinned;
+    return k.pinned >> from & 1;
 }
 
 // Whether the king of s would stand attacked on king_after once the man on
@@ -158,7 +158,7 @@ inline bool evasion_is_legal(KingSafety &k, int s, int from, int to) {
         const int d = line_direction(king, c);
         if (d < 0 || line_direction(king, to) != d || distance[king][to] >= distance[king][c]) return false;
     }
-    return !is_pinned(s, from) || line_direction(king, to) == line_direction(king, from);
+    return !is_pinned(k, s, from) || line_direction(king, to) == line_direction(king, from);
 }
 
 // Checked builds play every evasion on the board arrays as well.
@@ -382,7 +382,7 @@ inline int make_man_move(const Move &m) {
     KingTest test = FULL_TEST;
     if (mover != KING && type != MOVE_EP) {
         KingSafety &k = king_safety(s);
-        if (!k.in_check) test = is_pinned(s, from) ? PIN_TEST : NO_TEST;
+        if (!k.in_check) test = is_pinned(k, s, from) ? PIN_TEST : NO_TEST;
         else if (checked_evasion_is_legal(k, s, from, to)) test = NO_TEST;
         else return 0;
     }
@@ -529,9 +529,11 @@ void unmake_move() {
         piece[from] = piece[to];
         colour[from] = s;
         piece[to] = captured;
-        colour[to] = captured == EMPTY ? EMPTY : e;
+        colour[to] = e + (EMPTY - e) * (captured == EMPTY);   // no branch on whether it was a capture
     }
-    if (piece[from] == KING && colour[from] == s) set_king_square(s, from);
+    // the king squares from the sets, with no branch on which man moved
+    white_king_sq = __builtin_ctzll(men_bits[WHITE][KING]);
+    black_king_sq = __builtin_ctzll(men_bits[BLACK][KING]);
 
     if (captured != EMPTY) {
         men_bits[e][captured] |= to_bit;
