@@ -103,7 +103,9 @@ inline void trading_when_ahead() {
     }
 }
 
-inline int side_relative(int white, int black) { return side == WHITE ? white - black : black - white; }
+// White's lead, or Black's when Black is to move, with no branch on the side.
+inline int side_relative(int white, int black) { return (white - black) * (2 * side - 1); }
+static_assert(WHITE == 1 && BLACK == 0, "2 * side - 1 is +1 for White, -1 for Black");
 
 // Endgame phase: true, with the score in result, when the lone-bishop rule ends the evaluation.
 inline bool endgame_rules_return(int &result) {
@@ -154,7 +156,7 @@ int evaluate(int alpha, int beta) {
 
     if (phase != ENDGAME_PHASE) {
         // far outside the window material alone answers
-        const int lead = side == WHITE ? w - b : b - w;
+        const int lead = side_relative(w, b);
         const int margin = phase == OPENING_PHASE ? LAZY_MARGIN_OPENING : LAZY_MARGIN_TRANSITION;
         white_score = w;
         black_score = b;
