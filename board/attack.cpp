@@ -5,23 +5,6 @@
 #include "board/geometry.h"
 #include "board/position.h"
 
-namespace {
-
-// The enemy's sliders that move along line d: bishops and queens on a
-// diagonal, rooks and queens on a file or rank.
-inline uint64_t sliders_along(int d, const uint64_t *enemy) {
-    return enemy[QUEEN] | (is_diagonal_line(d) ? enemy[BISHOP] : enemy[ROOK]);
-}
-
-// Whether the first man on line d beyond `man` is an enemy slider that moves
-// along it: the one that pins a man standing there.
-inline bool slider_behind(int man, int d, int enemy) {
-    const uint64_t beyond = GEOMETRY.line[man][d] & occupied_squares();
-    return beyond && (sliders_along(d, men_bits[enemy]) >> first_man(d, beyond) & 1);
-}
-
-}  // namespace
-
 int is_attacked(int sq, int defender) {
     // the cheap tests first: most squares asked about are not attacked at all
     const uint64_t *enemy = men_bits[1 - defender];
@@ -46,11 +29,4 @@ uint64_t pinned_men(int sq, int defender) {
         if (between && !several(between)) pinned |= between & colour_bits[defender];
     }
     return pinned;
-}
-
-int is_pinned_to(int sq, int man, int defender) {
-    const int d = line_direction(sq, man);
-    if (d < 0 || colour[man] != defender) return 0;
-    if (GEOMETRY.between[sq][man] & occupied_squares()) return 0;
-    return slider_behind(man, d, 1 - defender);
 }

@@ -30,10 +30,6 @@ int is_attacked(int sq, int defender);
 // that leaves the line would expose the square.
 uint64_t pinned_men(int sq, int defender);
 
-// 1 when the man on `man` is one of pinned_men(sq, defender), found on its
-// own line alone.
-int is_pinned_to(int sq, int man, int defender);
-
 // The direction (0..7) of the line from `from` that passes `to`, or -1 when
 // the two squares share no line; equal results mean the same side of `from`.
 inline int line_direction(int from, int to) { return GEOMETRY.line_of[from][to]; }

@@ -141,18 +141,38 @@ TEST(Attack, AttackersAreTheReferencesOnEverySquare) {
     }
 }
 
-// A man's pin found along its own line is the one the whole set has, with
-// every square standing in for the king.
-TEST(Attack, OneMansPinAgreesWithThePinnedSet) {
+// The pinned set is the plain walk's: on each line from the square the first
+// man, when he is the defender's, followed by an enemy slider of the line's
+// kind. Every square stands in for the king.
+uint64_t reference_pinned(int sq, int defender) {
+    static const int LINE[8][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}, {0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+    uint64_t pinned = 0;
+    for (int d = 0; d < 8; d++) {
+        const int slider = d < 4 ? BISHOP : ROOK;
+        int shield = -1;
+        for (int r = row_of(sq) + LINE[d][0], f = file_of(sq) + LINE[d][1]; r >= 0 && r < 8 && f >= 0 && f < 8;
+             r += LINE[d][0], f += LINE[d][1]) {
+            const int t = r * 8 + f;
+            if (piece[t] == EMPTY) continue;
+            if (shield < 0 && colour[t] == defender) {
+                shield = t;
+                continue;
+            }
+            if (shield >= 0 && colour[t] != defender && (piece[t] == slider || piece[t] == QUEEN))
+                pinned |= uint64_t(1) << shield;
+            break;
+        }
+    }
+    return pinned;
+}
+
+TEST(Attack, PinnedMenAreThePlainWalksOnEverySquare) {
     for (const char *fen : CROWDED_FENS) {
         setup_or_fail(fen);
         for (int sq = 0; sq < 64; sq++)
-            for (int defender = BLACK; defender <= WHITE; defender++) {
-                const uint64_t pinned = pinned_men(sq, defender);
-                for (int man = 0; man < 64; man++)
-                    EXPECT_EQ(is_pinned_to(sq, man, defender), int((pinned >> man) & 1))
-                        << fen << " square " << sq << " man " << man << " defender " << defender;
-            }
+            for (int defender = BLACK; defender <= WHITE; defender++)
+                EXPECT_EQ(pinned_men(sq, defender), reference_pinned(sq, defender))
+                    << fen << " square " << sq << " defender " << defender;
     }
 }
 
