@@ -4,8 +4,8 @@
 #include <cstring>
 #include <strings.h>
 
-#include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/moves.h"
 
 namespace {
 
@@ -88,12 +88,6 @@ int piece_of_letter(char letter) {
     case 'K': return KING;
     default: return EMPTY;
     }
-}
-
-bool legal(const Move &m) {
-    if (!make_move(m)) return false;
-    unmake_move();
-    return true;
 }
 
 }  // namespace
@@ -202,7 +196,7 @@ int move_from_san(const char *text, Move *move) {
     if (long_castle || short_castle) {
         int to = side == WHITE ? (short_castle ? 62 : 58) : (short_castle ? 6 : 2);
         for (int i = 0; i < count; i++)
-            if (list[i].type == MOVE_CASTLE && list[i].to == to && legal(list[i])) {
+            if (list[i].type == MOVE_CASTLE && list[i].to == to && try_move(list[i])) {
                 *move = list[i];
                 return 1;
             }
@@ -244,7 +238,7 @@ int move_from_san(const char *text, Move *move) {
         if (from_file != -1 && file_of(m.from) != from_file) continue;
         if (from_rank_row != -1 && row_of(m.from) != from_rank_row) continue;
         if (is_promotion(m.type) ? m.type != promotion : promotion != 0) continue;
-        if (!legal(m)) continue;
+        if (!try_move(m)) continue;
         if (found++) return 0;   // ambiguous
         *move = m;
     }

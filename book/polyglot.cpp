@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "board/base/file.h"
-#include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/moves.h"
 
 PolyglotBook polyglot_book;   // entries sorted by key; empty when no Polyglot book is in use
 
@@ -245,8 +245,7 @@ int polyglot_move(uint16_t code, Move *move) {
         const Move &m = list[i];
         if (m.from != from || m.to != to) continue;
         bool fits = want_type ? m.type == want_type : m.type != MOVE_CASTLE && m.type < MOVE_PROMO_Q;
-        if (!fits || !make_move(m)) continue;
-        unmake_move();
+        if (!fits || !try_move(m)) continue;
         *move = m;
         return 1;
     }

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/moves.h"
 #include "book/load.h"
 
 int book_miss_count;   // consecutive probes that found no candidate; reset by every new game
@@ -181,15 +181,10 @@ int book_candidate_move(const BookCandidate &candidate, Move *move) {
     int type = move_type_from_text(from, to, text);
     if (type == 0) type = MOVE_NORMAL;
     Move list[MAX_MOVES];
-    int count = generate_moves(list);
-    for (int i = 0; i < count; i++) {
-        if (list[i].from != from || list[i].to != to || list[i].type != type) continue;
-        if (!make_move(list[i])) continue;
-        unmake_move();
-        *move = list[i];
-        return 1;
-    }
-    return 0;
+    const int found = find_legal(list, generate_moves(list), Move{from, to, type, 0});
+    if (found < 0) return 0;
+    *move = list[found];
+    return 1;
 }
 
 int probe_rebel_book(Move *move) {

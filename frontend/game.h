@@ -22,18 +22,6 @@ int set_up_new_game(const char *text);
 // search (ply 0); make_move refuses those that leave the own king attacked.
 int generate_root_moves(Move *list);
 
-// Whether make_move accepts the generated move m; the position stays as it was.
-bool try_move(const Move &m);
-
-// Index of the first move of list that make_move accepts, -1 when there is
-// none (mate or stalemate).
-int first_legal(Move *list, int count);
-
-// Index of the move of list with m's squares and type, when make_move accepts
-// it; else -1. play_legal leaves that move played.
-int find_legal(Move *list, int count, const Move &m);
-int play_legal(Move *list, int count, const Move &m);
-
 // A long game or analysis session fills the history: between searches the
 // records no repetition can reach are dropped (trim_history), and since the
 // transposition table's entries carry the history length of their store as

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "board/attack.h"
-#include "board/makemove.h"
+#include "board/moves.h"
 #include "search/draw_rules.h"
 
 int game_over;   // set when a result line is printed; only setup clears it
@@ -18,16 +18,6 @@ namespace {
 void announce(const char *line) {
     printf("%s\n", line);
     game_over = 1;
-}
-
-bool has_legal_move(int count, Move *list) {
-    for (int i = 0; i < count; i++) {
-        if (make_move(list[i])) {
-            unmake_move();
-            return true;
-        }
-    }
-    return false;
 }
 
 int square_colour_of(int sq) { return (file_of(sq) + row_of(sq)) & 1; }
@@ -57,7 +47,7 @@ bool insufficient_material() {
 }  // namespace
 
 void check_game_end(int count, Move *list) {
-    if (!has_legal_move(count, list)) {
+    if (first_legal(list, count) < 0) {
         int king = side == WHITE ? white_king_sq : black_king_sq;
         if (!is_attacked(king, side)) announce("1/2-1/2 {Stalemate}");
         else if (side == WHITE) announce("0-1 {Black mates}");

@@ -20,6 +20,7 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/moves.h"
 #include "book/book.h"
 #include "eval/cache.h"
 #include "frontend/commands.h"

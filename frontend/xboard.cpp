@@ -13,6 +13,7 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/moves.h"
 #include "book/book.h"
 #include "frontend/commands.h"
 #include "frontend/config.h"

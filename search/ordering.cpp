@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "board/moves.h"
+
 thread_local Move pv[MAX_PLY][MAX_PLY];
 thread_local int pv_length[MAX_PLY];
 thread_local int follow_pv;

@@ -31,5 +31,3 @@ void pick_move(int i, int count, Move *list);
 
 // Makes `move` followed by the child's variation the variation of the current ply.
 void update_pv(Move move);
-
-inline bool same_squares(const Move &a, const Move &b) { return a.from == b.from && a.to == b.to; }

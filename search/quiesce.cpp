@@ -2,6 +2,7 @@
 
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/moves.h"
 #include "eval/cache.h"
 #include "eval/evaluate.h"
 #include "search/ordering.h"

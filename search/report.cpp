@@ -7,6 +7,7 @@
 #include "bitbases/syzygy.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/moves.h"
 #include "search/draw_rules.h"
 #include "search/ordering.h"
 #include "search/threads.h"

@@ -57,9 +57,6 @@ int shown_variation_length(const RootLine &line);
 // search's. Other scores as they are.
 int as_mate_score(int score);
 
-// The same move: from and to squares and type.
-inline bool same_move(const Move &a, const Move &b) { return a.from == b.from && a.to == b.to && a.type == b.type; }
-
 // What the root search tells the interface, in the protocol's own words. The
 // xboard forms are in force unless a driver puts its own here.
 struct SearchReport {

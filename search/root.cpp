@@ -6,6 +6,7 @@
 #include "bitbases/syzygy.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/moves.h"
 #include "book/book.h"
 #include "eval/evaluate.h"
 #include "search/ordering.h"
@@ -82,15 +83,15 @@ static bool root_move_allowed(const Move &m) {
     return false;
 }
 
-// The legal root moves; the first one is kept as the move of last resort.
-static int count_legal_moves(Move &first) {
+// The legal root moves the search may play (all, or those the GUI named);
+// the first one is kept as the move of last resort.
+static int count_allowed_root_moves(Move &first) {
     Move list[MAX_MOVES];
     const int count = generate_moves(list);
     int legal = 0;
     first = no_move;
     for (int i = 0; i < count; i++) {
-        if (!root_move_allowed(list[i]) || !make_move(list[i])) continue;
-        unmake_move();
+        if (!root_move_allowed(list[i]) || !try_move(list[i])) continue;
         if (legal == 0) first = list[i];
         legal++;
     }
@@ -366,8 +367,8 @@ Move root_search(const SearchLimits &limits) {
     running_limits = &keep_table_moves(limits);
     search_mode = limits.mode;
     // Without a legal move there is nothing to search for and nothing to say.
-    Move first_legal;
-    const int root_moves = count_legal_moves(first_legal);
+    Move last_resort;
+    const int root_moves = count_allowed_root_moves(last_resort);
     if (root_moves == 0) {
         running_limits = nullptr;
         return no_move;
@@ -411,7 +412,7 @@ Move root_search(const SearchLimits &limits) {
         stop_helpers();
     }
     // A move to play must always come back, whatever stopped the search.
-    if (search_mode == THINK && is_no_move(result)) result = first_legal;
+    if (search_mode == THINK && is_no_move(result)) result = last_resort;
     running_limits = nullptr;
     return result;
 }

@@ -4,6 +4,7 @@
 #include "bitbases/syzygy.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/moves.h"
 #include "eval/cache.h"
 #include "eval/evaluate.h"
 #include "search/draw_rules.h"

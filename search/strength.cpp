@@ -7,6 +7,7 @@
 #include "board/base/clock.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/moves.h"
 #include "search/ordering.h"
 #include "search/report.h"
 #include "search/search.h"
@@ -157,8 +158,7 @@ Move search_at_strength(int elo) {
         boost_moves(generated, list, no_move);
         for (int i = 0; i < generated; i++) {
             pick_move(i, generated, list);
-            if (!make_move(list[i])) continue;
-            unmake_move();
+            if (!try_move(list[i])) continue;
             moves[count++] = {list[i], -MATE_SCORE, no_move};
         }
     }
@@ -232,7 +232,7 @@ Move search_at_strength(int elo) {
     if (candidates == 0) return best_line_move;
     const RootMove chosen = moves[choose_scored_move(scores, candidates, level.spread, decision_random())];
     RootLine &line = root_lines[0];
-    if (root_line_count == 0 || !same_squares(chosen.move, line.pv[0]) || chosen.move.type != line.pv[0].type) {
+    if (root_line_count == 0 || !same_move(chosen.move, line.pv[0])) {
         // Another move than the best line's: its line is that move and the
         // reply its own search expects, if it found one. Nothing of the best
         // line may stay behind it, or the drivers would name that line's

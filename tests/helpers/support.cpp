@@ -18,6 +18,7 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/moves.h"
 #include "board/position.h"
 #include "eval/cache.h"
 #include "frontend/config.h"
@@ -39,14 +40,7 @@ void setup_or_fail(const char *fen) {
 
 bool is_legal_now(const Move &m) {
     Move list[MAX_MOVES];
-    const int count = generate_moves(list);
-    for (int i = 0; i < count; i++) {
-        if (list[i].from != m.from || list[i].to != m.to || list[i].type != m.type) continue;
-        if (!make_move(list[i])) return false;
-        unmake_move();
-        return true;
-    }
-    return false;
+    return find_legal(list, generate_moves(list), m) >= 0;
 }
 
 bool play_coordinates(const char *text) {

@@ -10,6 +10,7 @@
 
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/moves.h"
 #include "tests/helpers/capture_stdout.h"
 #include "frontend/game.h"
 #include "search/ordering.h"

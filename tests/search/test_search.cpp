@@ -13,6 +13,7 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/moves.h"
 #include "board/position.h"
 #include "eval/evaluate.h"
 #include "frontend/config.h"

@@ -6,6 +6,7 @@
 #include "board/killers.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/moves.h"
 #include "board/position.h"
 #include "search/ordering.h"
 #include "search/search.h"

@@ -13,6 +13,7 @@
 #include "bitbases/egbb.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/moves.h"
 #include "board/position.h"
 #include "eval/cache.h"
 #include "frontend/game.h"
