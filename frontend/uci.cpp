@@ -581,7 +581,7 @@ Outcome on_go(char **words, int count) {
         info_string("no position: the last position command was refused");
     } else if (!has_legal_move()) {
         // mated or stalemated: the score says which
-        printf("info depth 0 score %s\n", side_in_check() ? "mate 0" : "cp 0");
+        printf("info depth 0 score %s\n", king_in_check() ? "mate 0" : "cp 0");
     } else {
         in_root_search = true;
         best = root_search(go);

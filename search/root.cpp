@@ -148,7 +148,7 @@ static int search_root(int iteration, int a_lo, int a_hi, const RootLine *taken,
     pv_length[0] = 0;
     const int depth = ONE_PLY * iteration;
     Move best_move = no_move;
-    const bool in_check = side_in_check();
+    const bool in_check = king_in_check();
     const bool store = taken_count == 0;
 
     int flag, null_ok;
@@ -166,7 +166,7 @@ static int search_root(int iteration, int a_lo, int a_hi, const RootLine *taken,
         legal++;
         node_count++;
         if (main_thread) search_report->root_move_started(iteration, m, taken_count + legal);
-        const bool gives_check = side_in_check();
+        const bool gives_check = king_in_check();
         const int x = in_check ? ONE_PLY : 0;
         const int s = search_made_move(m, alpha, a_hi, depth, x, legal, gives_check, false);
         unmake_move();

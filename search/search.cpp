@@ -65,10 +65,6 @@ constexpr int FRONTIER_DEPTH = 15;
 // no addition to them or to a move's score can overflow.
 constexpr int HISTORY_CEILING = 1 << 30;
 
-// make_move remembers the answer for the position and needs it for every move
-// it plays from there, so asking through it costs the attack test only once.
-int side_in_check() { return king_in_check(); }
-
 void note_alpha_raise(const Move &m, int plies) {
     int &h = history[m.from][m.to];
     h = h < HISTORY_CEILING - plies ? h + plies : HISTORY_CEILING;
@@ -217,7 +213,7 @@ int search(int alpha, int beta, int depth, int allow_null) {
     if (stop_request) return 0;
     if (ply > sel_depth) sel_depth = ply;
     if (alpha > HIGHEST_REAL_SCORE) return alpha;
-    const bool in_check = side_in_check();
+    const bool in_check = king_in_check();
     if (beta < LOWEST_BETA_TO_SEARCH && !in_check) return beta;
     if (is_repetition()) return 0;
 
@@ -330,7 +326,7 @@ int search(int alpha, int beta, int depth, int allow_null) {
         ecache_prefetch(hash_key);
         legal++;
         node_count++;
-        const bool gives_check = side_in_check();
+        const bool gives_check = king_in_check();
         total_material = both_sides_material();
         const int x = extension(m, pv_node, in_check, mate_threat);
         const int s = made_move_score(m, alpha, beta, depth, x, legal, gives_check, true);

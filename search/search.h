@@ -20,9 +20,6 @@ int search(int alpha, int beta, int depth, int allow_null);
 int search_made_move(const Move &m, int alpha, int beta, int depth, int extension, int legal, bool gives_check,
                      bool may_go_deeper);
 
-// 1 when the side to move's king is attacked.
-int side_in_check();
-
 // Ordering memory of a move that raised alpha: its history counter grows by
 // the depth in plies.
 void note_alpha_raise(const Move &m, int plies);

@@ -167,7 +167,7 @@ Move search_at_strength(int elo) {
     time_checks_on = 1;
     follow_pv = 0;
     if (poll_interval > 1024) poll_interval = 1024;
-    const bool in_check = side_in_check();
+    const bool in_check = king_in_check();
     const int last_iteration = level.depth < max_depth ? level.depth : max_depth;
 
     int scores[MAX_MOVES];
@@ -190,7 +190,7 @@ Move search_at_strength(int elo) {
             const Move m = moves[i].move;
             make_move(m);
             node_count++;
-            const bool gives_check = side_in_check();
+            const bool gives_check = king_in_check();
             int s = search_made_move(m, floor, MATE_SCORE, depth, in_check ? ONE_PLY : 0, 1, gives_check, false);
             unmake_move();
             if (stop_request || (iteration > 1 && node_count >= 2 * level.nodes)) {
