@@ -247,10 +247,7 @@ unsigned probe_library_wdl() {
                              p.white_to_move);
 }
 
-int men_on_board() {
-    return 2 + white_pawns + white_knights + white_bishops + white_rooks + white_queens + black_pawns +
-           black_knights + black_bishops + black_rooks + black_queens;
-}
+int men_on_board() { return __builtin_popcountll(occupied_squares()); }
 
 // ---- reading every table ahead (bitbases/syzygy.h says why) ----
 

@@ -3,7 +3,7 @@
 
     scripts/syzygy-check.py --path DIR [--count N] [--seed S] [--tool PATH]
                             [--fathom PATH] [--jobs J]
-    scripts/syzygy-check.py --path DIR --starts MATERIAL:RESULT [--count N] [--seed S]
+    scripts/syzygy-check.py --path DIR --starts MATERIAL:RESULT [--min-dtz D] [--count N] [--seed S]
 
 Makes N random legal positions (default 5000) over the tables in DIR that
 have both their WDL and DTZ files, spread evenly over them, and besides one
@@ -20,7 +20,8 @@ fathom is not installed (1 then too with KESTRUN_NO_PACKAGE_SKIPS=1).
 With --starts (KQvKR:Win, KBBvKN:BlessedLoss, ...) it prints N random legal
 positions of the material instead (default 10), White's men as the name
 lists them, with a half-move counter of 0, whose side to move has that
-result by the engine's probe (White to move for a win, Black for a loss):
+result by the engine's probe (White to move for a win, Black for a loss),
+and with --min-dtz D at least D plies from the next capture or pawn move:
 start positions for games
 (scripts/uci-match.py --fens FILE --kestrun-to-move).
 """
@@ -192,7 +193,8 @@ def print_starts(args):
         answers = subprocess.run([args.tool, "syzygy", "--path", args.path, "--batch"],
                                  input="".join(f + "\n" for f in fens), capture_output=True, text=True,
                                  check=True).stdout.splitlines()
-        found += [f for f, a in zip(fens, answers) if a.split()[0] == wanted and f not in found]
+        found += [f for f, a in zip(fens, answers)
+                  if a.split()[0] == wanted and int(a.split()[1]) >= args.min_dtz and f not in found]
     for fen in found[:count]:
         print(fen)
     return 0
@@ -207,6 +209,7 @@ def main():
     parser.add_argument("--fathom", default="/usr/games/fathom")
     parser.add_argument("--jobs", type=int, default=4, help="fathom commands run side by side")
     parser.add_argument("--starts", help="MATERIAL:RESULT: print start positions instead")
+    parser.add_argument("--min-dtz", type=int, default=0, help="with --starts: positions this far from a capture or pawn move or farther")
     args = parser.parse_args()
     if args.starts:
         return print_starts(args)
