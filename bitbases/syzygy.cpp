@@ -554,14 +554,17 @@ int syzygy_root_moves(Move *moves, int &result) {
     static TbRootMoves ranked;
     const LibraryPosition p = library_position();
     const unsigned fifty = unsigned(fifty_count);
-    int probed = library_root_dtz(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights, p.pawns, fifty,
-                                  0, p.ep, p.white_to_move, repeated_since_zeroing(), syzygy_50_move_rule != 0,
-                                  &ranked);
-    if (!probed) {
+    const bool repeated = repeated_since_zeroing(), rule = syzygy_50_move_rule != 0;
+    int probed = 0;
+    // the distance-to-zero tables are mapped here, at their first probe: what the library says of one goes to the held lines
+    holding_library_output([&] {
+        probed = library_root_dtz(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights, p.pawns, fifty,
+                                  0, p.ep, p.white_to_move, repeated, rule, &ranked);
         // no distance-to-zero table: the win/draw/loss ones rank the moves
-        probed = library_root_wdl(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights, p.pawns,
-                                  fifty, 0, p.ep, p.white_to_move, syzygy_50_move_rule != 0, &ranked);
-    }
+        if (!probed)
+            probed = library_root_wdl(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights, p.pawns,
+                                      fifty, 0, p.ep, p.white_to_move, rule, &ranked);
+    });
     if (!probed || ranked.size == 0) return 0;
     syzygy_hits.fetch_add(ranked.size, std::memory_order_relaxed);
 
@@ -591,8 +594,11 @@ bool syzygy_probe_root_moves(int &result, int &dtz, SyzygyMoveResult *moves, int
     if (!library_handle || syzygy_men == 0 || men_on_board() > syzygy_men || castle_rights) return false;
     static unsigned results[TB_MAX_MOVES];
     const LibraryPosition p = library_position();
-    const unsigned root = library_probe_root(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights,
-                                             p.pawns, unsigned(fifty_count), p.ep, p.white_to_move, results);
+    unsigned root = TB_RESULT_FAILED;
+    holding_library_output([&] {
+        root = library_probe_root(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights, p.pawns,
+                                  unsigned(fifty_count), p.ep, p.white_to_move, results);
+    });
     if (root == TB_RESULT_FAILED) return false;
     result = int(TB_GET_WDL(root));
     dtz = int(TB_GET_DTZ(root));
