@@ -1,3 +1,7 @@
+// Setting up a position from FEN and writing it back (board/fen): what each
+// field gives the position, the texts refused with the position kept, and the
+// keys of the position set up. A new game (frontend/game) on top of a setup
+// is what forgets the game before.
 #include <gtest/gtest.h>
 
 #include "board/fen.h"
@@ -183,10 +187,15 @@ TEST(Position, KingOnACastlingCornerKeepsItsOwnMask) {
     snprintf(variant_name, sizeof variant_name, "normal");
 }
 
-TEST(Position, SetupClearsBothTables) {
+// The tables belong to the game, not to the position: setting up the position
+// that stands already keeps them (a UCI position command that goes on with
+// the same game), and a new game on it clears them all the same.
+TEST(Position, ANewGameOnTheSamePositionStillClearsBothTables) {
     setup_or_fail(START_POSITION);
     poison_tables_for_test();
-    setup_or_fail(START_POSITION);
+    ASSERT_EQ(setup_position(START_POSITION), 1);
+    EXPECT_FALSE(tables_are_zero_for_test());
+    ASSERT_EQ(set_up_new_game(START_POSITION), 1);
     EXPECT_TRUE(tables_are_zero_for_test());
 }
 
