@@ -7,57 +7,36 @@
 
 #include "board/position.h"
 
+// The variables are those of POSITION_COPY_FIELDS, the position's one list of
+// them, so that a variable added to the position is checked here too; beside
+// them the game's computer_side, and the first history_count records of the
+// game history.
 struct SavedPosition {
-    int colour[64], piece[64];
-    uint64_t men_bits[2][6], colour_bits[2];
-    int side, white_king_sq, black_king_sq;
-    int counts[10];
-    int material[4];
-    int castle_rights, castle_mask[64];
-    int rook_sq[4];
-    int ep_square, fifty_count, ply, history_count, computer_side;
-    uint64_t hash_key, pawn_key;
+#define SAVED_POSITION_DECLARE(type, name, dims) type name dims;
+    POSITION_COPY_FIELDS(SAVED_POSITION_DECLARE)
+#undef SAVED_POSITION_DECLARE
+    int computer_side;
     HistoryRecord records[GAME_HISTORY_SIZE];   // the first history_count records
 };
 
 inline void capture_state(SavedPosition &s) {
     memset(&s, 0, sizeof s);
-    memcpy(s.colour, colour, sizeof s.colour);
-    memcpy(s.piece, piece, sizeof s.piece);
-    memcpy(s.men_bits, men_bits, sizeof s.men_bits);
-    memcpy(s.colour_bits, colour_bits, sizeof s.colour_bits);
-    s.side = side;
-    s.white_king_sq = white_king_sq;
-    s.black_king_sq = black_king_sq;
-    const int counts[10] = {white_pawns, white_knights, white_bishops, white_rooks, white_queens,
-                            black_pawns, black_knights, black_bishops, black_rooks, black_queens};
-    memcpy(s.counts, counts, sizeof counts);
-    const int material[4] = {white_piece_material, black_piece_material, white_pawn_material, black_pawn_material};
-    memcpy(s.material, material, sizeof material);
-    s.castle_rights = castle_rights;
-    memcpy(s.castle_mask, castle_mask, sizeof s.castle_mask);
-    const int rooks[4] = {white_qrook_sq, white_krook_sq, black_qrook_sq, black_krook_sq};
-    memcpy(s.rook_sq, rooks, sizeof rooks);
-    s.ep_square = ep_square;
-    s.fifty_count = fifty_count;
-    s.ply = ply;
-    s.history_count = history_count;
+#define SAVED_POSITION_CAPTURE(type, name, dims)                               \
+    static_assert(sizeof s.name == sizeof name, #name " is captured whole"); \
+    memcpy(&s.name, &name, sizeof name);
+    POSITION_COPY_FIELDS(SAVED_POSITION_CAPTURE)
+#undef SAVED_POSITION_CAPTURE
     s.computer_side = computer_side;
-    s.hash_key = hash_key;
-    s.pawn_key = pawn_key;
     memcpy(s.records, game_history, sizeof(HistoryRecord) * size_t(history_count));
 }
 
 // Empty when equal, else the name of the first variable that differs.
 inline std::string state_difference(const SavedPosition &a, const SavedPosition &b) {
-#define KESTRUN_SAME(field) \
-    if (memcmp(&a.field, &b.field, sizeof a.field) != 0) return #field;
-    KESTRUN_SAME(colour) KESTRUN_SAME(piece) KESTRUN_SAME(men_bits) KESTRUN_SAME(colour_bits) KESTRUN_SAME(side) KESTRUN_SAME(white_king_sq)
-    KESTRUN_SAME(black_king_sq) KESTRUN_SAME(counts) KESTRUN_SAME(material) KESTRUN_SAME(castle_rights)
-    KESTRUN_SAME(castle_mask) KESTRUN_SAME(rook_sq) KESTRUN_SAME(ep_square) KESTRUN_SAME(fifty_count)
-    KESTRUN_SAME(ply) KESTRUN_SAME(history_count) KESTRUN_SAME(computer_side) KESTRUN_SAME(hash_key)
-    KESTRUN_SAME(pawn_key)
-#undef KESTRUN_SAME
+#define SAVED_POSITION_SAME(type, name, dims) \
+    if (memcmp(&a.name, &b.name, sizeof a.name) != 0) return #name;
+    POSITION_COPY_FIELDS(SAVED_POSITION_SAME)
+#undef SAVED_POSITION_SAME
+    if (a.computer_side != b.computer_side) return "computer_side";
     if (memcmp(a.records, b.records, sizeof(HistoryRecord) * size_t(a.history_count)) != 0) return "game_history";
     return "";
 }
