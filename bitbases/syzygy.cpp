@@ -12,11 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
-// Debian's libfathom-dev: the library's types and result codes. Its functions
-// are looked up by name at run time, never linked.
-#include <tbprobe.h>
-
 #include "bitbases/egbb.h"
+#include "bitbases/fathom.h"
 #include "board/attack.h"
 #include "board/base/text.h"
 #include "board/fen.h"
@@ -31,8 +28,8 @@ int syzygy_probe_limit = SYZYGY_MAX_MEN;
 int syzygy_men;
 std::atomic<int64_t> syzygy_hits;
 
-static_assert(SYZYGY_LOSS == TB_LOSS && SYZYGY_BLESSED_LOSS == TB_BLESSED_LOSS && SYZYGY_DRAW == TB_DRAW &&
-                  SYZYGY_CURSED_WIN == TB_CURSED_WIN && SYZYGY_WIN == TB_WIN,
+static_assert(SYZYGY_LOSS == FATHOM_LOSS && SYZYGY_BLESSED_LOSS == FATHOM_BLESSED_LOSS && SYZYGY_DRAW == FATHOM_DRAW &&
+                  SYZYGY_CURSED_WIN == FATHOM_CURSED_WIN && SYZYGY_WIN == FATHOM_WIN,
               "the results are the library's codes");
 
 namespace {
@@ -55,12 +52,12 @@ constexpr const char *NEEDLESS_LINE = "munmap: ";
 constexpr int PLACEMENT_TRIES = 4096;
 constexpr int HISTORY_SCAN_LIMIT = 100;   // plies back to the last capture or pawn move, at most
 
-// The library's entry points, as its header declares them.
-decltype(&tb_init) library_init;
-decltype(&tb_probe_wdl_impl) library_probe_wdl;
-decltype(&tb_probe_root_impl) library_probe_root;
-decltype(&tb_probe_root_dtz) library_root_dtz;
-decltype(&tb_probe_root_wdl) library_root_wdl;
+// The library's entry points.
+FathomInit library_init;
+FathomProbeWdl library_probe_wdl;
+FathomProbeRoot library_probe_root;
+FathomRootDtz library_root_dtz;
+FathomRootWdl library_root_wdl;
 unsigned *library_largest;
 void *library_handle;
 bool library_missing;   // the library was looked for and not found: said once, not looked for again
@@ -487,7 +484,7 @@ std::string syzygy_files_in_use() {
 
 int probe_syzygy_wdl() {
     const unsigned result = probe_library_wdl();
-    if (result == TB_RESULT_FAILED) return SYZYGY_NO_RESULT;
+    if (result == FATHOM_FAILED) return SYZYGY_NO_RESULT;
     syzygy_hits.fetch_add(1, std::memory_order_relaxed);
     return int(result);
 }
@@ -551,7 +548,7 @@ bool repeated_since_zeroing() {
 
 int syzygy_root_moves(Move *moves, int &result) {
     if (!root_in_reach()) return 0;
-    static TbRootMoves ranked;
+    static FathomRootMoves ranked;
     const LibraryPosition p = library_position();
     const unsigned fifty = unsigned(fifty_count);
     const bool repeated = repeated_since_zeroing(), rule = syzygy_50_move_rule != 0;
@@ -570,12 +567,12 @@ int syzygy_root_moves(Move *moves, int &result) {
 
     int best = INT_MIN;
     for (unsigned i = 0; i < ranked.size; i++)
-        if (ranked.moves[i].tbRank > best) best = ranked.moves[i].tbRank;
+        if (ranked.moves[i].rank > best) best = ranked.moves[i].rank;
     int count = 0;
     for (unsigned i = 0; i < ranked.size; i++) {
-        if (ranked.moves[i].tbRank != best) continue;
-        const TbMove m = ranked.moves[i].move;
-        const Move move = engine_move(TB_MOVE_FROM(m), TB_MOVE_TO(m), TB_MOVE_PROMOTES(m));
+        if (ranked.moves[i].rank != best) continue;
+        const FathomMove m = ranked.moves[i].move;
+        const Move move = engine_move(fathom_move_from(m), fathom_move_to(m), fathom_move_promotes(m));
         if (is_no_move(move)) return 0;   // a move the engine does not know: trust none of it
         moves[count++] = move;
     }
@@ -592,22 +589,22 @@ int syzygy_root_moves(Move *moves, int &result) {
 bool syzygy_probe_root_moves(int &result, int &dtz, SyzygyMoveResult *moves, int &count) {
     count = 0;
     if (!library_handle || syzygy_men == 0 || men_on_board() > syzygy_men || castle_rights) return false;
-    static unsigned results[TB_MAX_MOVES];
+    static unsigned results[FATHOM_MAX_MOVES];
     const LibraryPosition p = library_position();
-    unsigned root = TB_RESULT_FAILED;
+    unsigned root = FATHOM_FAILED;
     holding_library_output([&] {
         root = library_probe_root(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights, p.pawns,
                                   unsigned(fifty_count), p.ep, p.white_to_move, results);
     });
-    if (root == TB_RESULT_FAILED) return false;
-    result = int(TB_GET_WDL(root));
-    dtz = int(TB_GET_DTZ(root));
-    if (root == TB_RESULT_CHECKMATE || root == TB_RESULT_STALEMATE) return true;
-    for (int i = 0; i < TB_MAX_MOVES && results[i] != TB_RESULT_FAILED; i++) {
+    if (root == FATHOM_FAILED) return false;
+    result = int(fathom_wdl(root));
+    dtz = int(fathom_dtz(root));
+    if (root == FATHOM_CHECKMATE || root == FATHOM_STALEMATE) return true;
+    for (int i = 0; i < FATHOM_MAX_MOVES && results[i] != FATHOM_FAILED; i++) {
         const unsigned r = results[i];
-        const Move move = engine_move(TB_GET_FROM(r), TB_GET_TO(r), TB_GET_PROMOTES(r));
+        const Move move = engine_move(fathom_from(r), fathom_to(r), fathom_promotes(r));
         if (is_no_move(move)) continue;
-        moves[count++] = {move, int(TB_GET_WDL(r)), int(TB_GET_DTZ(r))};
+        moves[count++] = {move, int(fathom_wdl(r)), int(fathom_dtz(r))};
     }
     return true;
 }

@@ -16,7 +16,9 @@ left open, as a worker runs them; their output is read by the worker's rule
 (bottom-up, "N nodes" and "N nps" after every character that is no letter,
 digit or blank became a blank). The node counts must agree between the
 copies and the compilers and equal the bench number of the search signature
-(tests/data/search_signature.txt). A plain make clean must then remove the
+(tests/data/search_signature.txt). Every header the sources read from
+outside the tree must come with the compiler or the C library (on Debian,
+asked of dpkg): a worker has nothing else installed. A plain make clean must then remove the
 binary and the objects. A bench still running after 60 s (a worker's limit) fails.
 
 Prints one line per compiler with the nodes, the speed and the time of the
@@ -40,6 +42,10 @@ COPIES = 2
 NPS = re.compile(r'(\d+\s+nps)|(nps\s+\d+)|(nodes second\s+\d+)', re.IGNORECASE)
 NODES = re.compile(r'(\d+\s+nodes)|(nodes\s+\d+)|(nodes searched\s+\d+)', re.IGNORECASE)
 POISONED = ('cmake', 'ctest', 'cpack')
+# The packages of a machine with nothing but make, a compiler and the C library.
+TOOLCHAIN_PACKAGES = re.compile(r'(libc6-dev|linux-libc-dev|libstdc\+\+-\d+-dev|libgcc-\d+-dev|libgcc-s1|'
+                                r'gcc-\d+|g\+\+-\d+|cpp-\d+|clang-\d+|libclang-common-\d+-dev|'
+                                r'libclang-rt-\d+-dev|libllvm\d+)(:[a-z0-9-]+)?')
 
 
 class Failed(Exception):
@@ -132,6 +138,38 @@ def run_benches(tree, env):
     return results, time.monotonic() - started
 
 
+def outside_headers(tree, compiler, env):
+    """The headers the sources read from outside the tree, by the compiler's own account."""
+    sources = subprocess.run(['git', 'ls-files', '*.cpp'], cwd=TOP, stdout=subprocess.PIPE, text=True,
+                             check=True).stdout.split()
+    sources = [s for s in sources if not s.startswith(('tests/', 'tools/', 'egbblib/'))]
+    deps = subprocess.run([compiler, '-std=c++17', f'-I{tree}', '-M'] + [os.path.join(tree, s) for s in sources],
+                          cwd=tree, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                          check=False)
+    if deps.returncode != 0:
+        raise Failed(f'{compiler} -M failed:\n{deps.stdout[-2000:]}')
+    inside = os.path.realpath(tree) + os.sep
+    names = {os.path.realpath(n) for n in deps.stdout.replace('\\\n', ' ').split() if not n.endswith(':')}
+    return sorted(n for n in names if not n.startswith(inside))
+
+
+def check_headers(tree, compiler, env):
+    """Every outside header belongs to the compiler or the C library."""
+    if shutil.which('dpkg') is None:
+        return
+    headers = outside_headers(tree, compiler, env)
+    owners = subprocess.run(['dpkg', '-S'] + headers, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                            text=True, check=False).stdout
+    owned = {}
+    for line in owners.splitlines():
+        packages, _, path = line.partition(': ')
+        owned.setdefault(os.path.realpath(path), set()).update(p.strip() for p in packages.split(','))
+    foreign = [f'{h} ({", ".join(sorted(owned[h]))})' for h in headers
+               if h in owned and not all(TOOLCHAIN_PACKAGES.fullmatch(p) for p in owned[h])]
+    if foreign:
+        raise Failed('the build reads headers a worker does not have: ' + '; '.join(foreign))
+
+
 def check_compiler(tree, compiler, env, expected):
     build = subprocess.run(['make', f'-j{os.cpu_count() or 1}', f'EXE={EXE}', f'CXX={compiler}'], cwd=tree, env=env,
                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, check=False)
@@ -141,6 +179,7 @@ def check_compiler(tree, compiler, env, expected):
         raise Failed('the build called cmake')
     if not os.access(os.path.join(tree, EXE), os.X_OK):
         raise Failed(f'no ./{EXE} after make')
+    check_headers(tree, compiler, env)
     results, seconds = run_benches(tree, env)
     for nodes, nps in results:
         if nodes is None or nps is None:

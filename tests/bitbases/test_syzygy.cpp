@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bitbases/fathom.h"
 #include "bitbases/syzygy.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
@@ -27,6 +28,42 @@
 #include "tests/helpers/capture_stdout.h"
 #include "tests/helpers/support.h"
 #include "tests/helpers/uci.h"
+
+// The engine declares the library's interface itself, so that it builds
+// without the library's header; where the header is installed (libfathom-dev),
+// the two must agree to the byte.
+#if __has_include(<tbprobe.h>)
+#include <tbprobe.h>
+
+#include <cstddef>
+#include <type_traits>
+static_assert(FATHOM_LOSS == TB_LOSS && FATHOM_BLESSED_LOSS == TB_BLESSED_LOSS && FATHOM_DRAW == TB_DRAW &&
+              FATHOM_CURSED_WIN == TB_CURSED_WIN && FATHOM_WIN == TB_WIN);
+static_assert(FATHOM_FAILED == TB_RESULT_FAILED && FATHOM_CHECKMATE == TB_RESULT_CHECKMATE &&
+              FATHOM_STALEMATE == TB_RESULT_STALEMATE);
+static_assert(FATHOM_MAX_MOVES == TB_MAX_MOVES && FATHOM_MAX_PLY == TB_MAX_PLY);
+static_assert(sizeof(FathomMove) == sizeof(TbMove) && sizeof(FathomRootMove) == sizeof(TbRootMove) &&
+              sizeof(FathomRootMoves) == sizeof(TbRootMoves));
+static_assert(offsetof(FathomRootMove, pv) == offsetof(TbRootMove, pv) &&
+              offsetof(FathomRootMove, pv_size) == offsetof(TbRootMove, pvSize) &&
+              offsetof(FathomRootMove, score) == offsetof(TbRootMove, tbScore) &&
+              offsetof(FathomRootMove, rank) == offsetof(TbRootMove, tbRank) &&
+              offsetof(FathomRootMoves, moves) == offsetof(TbRootMoves, moves));
+static_assert(std::is_same_v<FathomInit, decltype(&tb_init)> &&
+              std::is_same_v<FathomProbeWdl, decltype(&tb_probe_wdl_impl)> &&
+              std::is_same_v<FathomProbeRoot, decltype(&tb_probe_root_impl)>);
+// every field of a packed result and of a root move, on words with all of them set
+constexpr unsigned SAMPLE_RESULT = 0xABC5F3D4u;
+constexpr FathomMove SAMPLE_MOVE = 0x7ABC;
+static_assert(fathom_wdl(SAMPLE_RESULT) == TB_GET_WDL(SAMPLE_RESULT) &&
+              fathom_to(SAMPLE_RESULT) == TB_GET_TO(SAMPLE_RESULT) &&
+              fathom_from(SAMPLE_RESULT) == TB_GET_FROM(SAMPLE_RESULT) &&
+              fathom_promotes(SAMPLE_RESULT) == TB_GET_PROMOTES(SAMPLE_RESULT) &&
+              fathom_dtz(SAMPLE_RESULT) == TB_GET_DTZ(SAMPLE_RESULT));
+static_assert(fathom_move_to(SAMPLE_MOVE) == TB_MOVE_TO(SAMPLE_MOVE) &&
+              fathom_move_from(SAMPLE_MOVE) == TB_MOVE_FROM(SAMPLE_MOVE) &&
+              fathom_move_promotes(SAMPLE_MOVE) == TB_MOVE_PROMOTES(SAMPLE_MOVE));
+#endif
 
 namespace {
 
