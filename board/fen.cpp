@@ -6,6 +6,7 @@
 #include "board/attack.h"
 #include "board/base/number.h"
 #include "board/position.h"
+#include "board/variant.h"
 
 constexpr int MAX_MEN_PER_SIDE = 16;
 constexpr int MAX_PAWNS_PER_SIDE = 8;
@@ -231,7 +232,7 @@ int setup_position(const char *text) {
     r.rook_sq[1] = A1;
     r.rook_sq[2] = H8;
     r.rook_sq[3] = A8;
-    p = variant_is("fischerandom") ? read_castling_960(p, r) : read_castling_normal(p, r);
+    p = game_variant == VARIANT_FISCHERANDOM ? read_castling_960(p, r) : read_castling_normal(p, r);
 
     p = skip_blanks(p);
     r.ep_square = -1;
@@ -336,7 +337,7 @@ void position_to_fen(char *out, int size) {
     buf[n++] = side == WHITE ? 'w' : 'b';
     buf[n++] = ' ';
     int start = n;
-    bool chess960 = variant_is("fischerandom");
+    bool chess960 = game_variant == VARIANT_FISCHERANDOM;
     if (castle_rights & WHITE_KINGSIDE) buf[n++] = chess960 ? char('A' + file_of(white_krook_sq)) : 'K';
     if (castle_rights & WHITE_QUEENSIDE) buf[n++] = chess960 ? char('A' + file_of(white_qrook_sq)) : 'Q';
     if (castle_rights & BLACK_KINGSIDE) buf[n++] = chess960 ? char('a' + file_of(black_krook_sq)) : 'k';

@@ -7,6 +7,7 @@
 
 #include "board/attack.h"
 #include "board/geometry.h"
+#include "board/variant.h"
 
 namespace {
 
@@ -301,8 +302,8 @@ inline void write_record(const Move &m, int captured) {
 }
 
 // The variant tests of castling, cheap enough to run for every castling move tried.
-inline bool variant_is_chess960() { return variant_name[0] == 'f' && variant_is("fischerandom"); }
-inline bool variant_is_normal() { return variant_name[0] == 'n' && variant_is("normal"); }
+inline bool variant_is_chess960() { return game_variant == VARIANT_FISCHERANDOM; }
+inline bool variant_is_normal() { return game_variant == VARIANT_NORMAL; }
 
 int make_castle(const Move &m) {
     const int s = side;

@@ -4,6 +4,7 @@
 
 #include "board/geometry.h"
 #include "board/killers.h"
+#include "board/variant.h"
 
 // The generator's helpers are forced inline so that the count and the list
 // pointer live in registers, and the list is declared not to overlap the
@@ -509,7 +510,7 @@ int move_type_from_text(int from, int to, const char *text) {
     char c[5] = {0, 0, 0, 0, 0};
     for (int i = 0; i < 5 && text[i]; i++) c[i] = text[i];
     const int mover = piece[from];
-    if (variant_is("normal") && mover == KING) {
+    if (game_variant == VARIANT_NORMAL && mover == KING) {
         // elsewhere a king's two-square step is no castling: it is typed as O-O there
         bool castle = c[0] == 'e' && (c[1] == '1' || c[1] == '8') && (c[2] == 'c' || c[2] == 'g') &&
                       (c[3] == '1' || c[3] == '8');

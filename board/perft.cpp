@@ -11,6 +11,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "board/variant.h"
 
 uint64_t perft(int depth) {
     if (depth <= 0) return 1;
@@ -45,7 +46,7 @@ void perft_command(const char *line) {
         if (read_leading_integer(line + strcspn(line, " \t"), asked) && asked <= INT_MAX) depth = int(asked);
     }
 
-    snprintf(variant_name, sizeof variant_name, "%s", "normal");
+    set_variant(VARIANT_NORMAL);
     printf("variante = %s\n", variant_name);
     setup_position(START_POSITION);
     ply = 0;

@@ -40,7 +40,6 @@ thread_local int castle_mask[64] = {
 
 int piece_value[7] = {PAWN_VALUE, KNIGHT_VALUE, BISHOP_VALUE, ROOK_VALUE, QUEEN_VALUE, KING_VALUE, 0};
 int distance[64][64];                   // king steps between two squares
-char variant_name[256] = "normal";      // "normal", "nocastle", "fischerandom" or what the GUI named
 
 uint64_t zobrist_piece[2][6][64];
 uint64_t zobrist_side[2];
@@ -156,8 +155,6 @@ void set_position(const PositionCopy &from) {
 
 #undef POSITION_COPY_OUT
 #undef POSITION_COPY_IN
-
-bool variant_is(const char *name) { return strcmp(variant_name, name) == 0; }
 
 bool board_is_consistent() {
     uint64_t sets[2][6], sides[2];

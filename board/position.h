@@ -120,7 +120,6 @@ extern int computer_side;
 
 extern int piece_value[7];
 extern int distance[64][64];
-extern char variant_name[256];
 
 // key tables
 extern uint64_t zobrist_piece[2][6][64];
@@ -164,9 +163,6 @@ inline int *piece_counter(int colour_code, int piece_code) {
     default: return nullptr;
     }
 }
-
-// The variant in force, tested often enough to deserve short names.
-bool variant_is(const char *name);
 
 // The whole position as one value, for handing the root of a search to
 // another thread: every variable of the position above, each a field of the

@@ -5,6 +5,7 @@
 
 #include "board/movegen.h"
 #include "board/moves.h"
+#include "board/variant.h"
 #include "book/load.h"
 
 int book_miss_count;   // consecutive probes that found no candidate; reset by every new game
@@ -188,7 +189,7 @@ int book_candidate_move(const BookCandidate &candidate, Move *move) {
 }
 
 int probe_rebel_book(Move *move) {
-    if (!variant_is("normal")) return 0;
+    if (game_variant != VARIANT_NORMAL) return 0;
     if (!book_loaded) return 0;
     if (book_miss_count >= BOOK_MISS_LIMIT) return 0;
     if (history_count >= BOOK_HISTORY_LIMIT) return 0;

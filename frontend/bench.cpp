@@ -10,6 +10,7 @@
 #include "board/fen.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "board/variant.h"
 #include "eval/cache.h"
 #include "frontend/config.h"
 #include "frontend/engine_name.h"
@@ -61,7 +62,7 @@ int test_position_count() { return int(sizeof TEST_POSITIONS / sizeof TEST_POSIT
 const char *test_position(int i) { return TEST_POSITIONS[i]; }
 
 void bench_command(const char *) {
-    strcpy(variant_name, "normal");
+    set_variant(VARIANT_NORMAL);
     static SearchLimits limits;
     limits = SearchLimits();
     limits.time_per_move_ms = BENCH_TIME_MS;
@@ -117,7 +118,7 @@ static void show_no_root_move(int, const Move &, int) {}
 static const SearchReport SILENT_REPORT = {announce_nothing, show_no_line, show_no_root_move};
 
 BenchSearch bench_search(int i, int depth) {
-    strcpy(variant_name, "normal");
+    set_variant(VARIANT_NORMAL);
     set_up_new_game(bench_search_position(i));
     static SearchLimits limits;
     limits = SearchLimits();

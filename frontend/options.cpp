@@ -14,6 +14,7 @@
 #include "board/base/file.h"
 #include "board/base/number.h"
 #include "board/base/units.h"
+#include "board/variant.h"
 #include "book/book.h"
 #include "book/polyglot.h"
 #include "eval/cache.h"
@@ -146,7 +147,7 @@ template <int &setting> bool set_number(int value, const char *, char *) {
 
 bool set_chess960(int on, const char *, char *) {
     uci_chess960 = on;
-    snprintf(variant_name, sizeof variant_name, "%s", on ? "fischerandom" : "normal");
+    set_variant(on ? VARIANT_FISCHERANDOM : VARIANT_NORMAL);
     chess960_changes++;
     return true;
 }

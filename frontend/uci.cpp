@@ -21,6 +21,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/moves.h"
+#include "board/variant.h"
 #include "book/book.h"
 #include "eval/cache.h"
 #include "frontend/commands.h"
@@ -699,7 +700,7 @@ void run_uci() {
     search_report = &UCI_REPORT;
     announce_book_move = report_book_move;
     input_stops_search = input_stops_uci_search;
-    snprintf(variant_name, sizeof variant_name, "normal");
+    set_variant(VARIANT_NORMAL);
     // a session starts without a game, in ordinary chess
     uci_chess960 = 0;
     position_set = game_known = position_refused = line_pending = false;

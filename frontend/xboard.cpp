@@ -14,6 +14,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/moves.h"
+#include "board/variant.h"
 #include "book/book.h"
 #include "frontend/commands.h"
 #include "frontend/config.h"
@@ -94,7 +95,7 @@ void print_coordinates(const Move &m) {
 }
 
 void print_engine_move(const Move &m) {
-    if (variant_is("fischerandom") && m.type == MOVE_CASTLE) {
+    if (game_variant == VARIANT_FISCHERANDOM && m.type == MOVE_CASTLE) {
         printf(m.to == G1 || m.to == G8 ? "move O-O\n" : "move O-O-O\n");
         return;
     }
@@ -408,7 +409,7 @@ Outcome on_egtpath(const char *line) {
 }
 
 Outcome on_new(const char *) {
-    snprintf(variant_name, sizeof variant_name, "normal");
+    set_variant(VARIANT_NORMAL);
     snprintf(position_text, sizeof position_text, "%s", START_POSITION);
     begin_game(position_text);
     position_refused = false;
@@ -420,7 +421,7 @@ Outcome on_new(const char *) {
 
 Outcome on_variant(const char *line) {
     char word[INPUT_LINE_SIZE];
-    if (read_word(after_word(line), word, sizeof word)) snprintf(variant_name, sizeof variant_name, "%s", word);
+    if (read_word(after_word(line), word, sizeof word)) set_variant_name(word);
     return STAY;
 }
 

@@ -8,6 +8,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/moves.h"
+#include "board/variant.h"
 #include "search/draw_rules.h"
 #include "search/ordering.h"
 #include "search/threads.h"
@@ -18,7 +19,7 @@ RootLine root_lines[MAX_MULTI_PV];
 int root_line_count;
 
 static void print_move(const Move &m) {
-    if (m.type == MOVE_CASTLE && variant_is("fischerandom")) {
+    if (m.type == MOVE_CASTLE && game_variant == VARIANT_FISCHERANDOM) {
         printf(m.to == G1 || m.to == G8 ? "O-O " : "O-O-O ");
         return;
     }

@@ -4,6 +4,7 @@
 
 #include "board/fen.h"
 #include "board/position.h"
+#include "board/variant.h"
 #include "frontend/config.h"
 #include "frontend/game.h"
 #include "tools/tool.h"
@@ -14,7 +15,8 @@ void tool_take_position_options(int &argc, char **argv) {
         bool variant = strcmp(argv[i], "--variant") == 0;
         bool gui_option = strcmp(argv[i], "--gui") == 0;
         if ((variant || gui_option) && i + 1 < argc) {
-            snprintf(variant ? variant_name : gui, variant ? sizeof variant_name : sizeof gui, "%s", argv[i + 1]);
+            if (variant) set_variant_name(argv[i + 1]);
+            else snprintf(gui, sizeof gui, "%s", argv[i + 1]);
             i++;
             continue;
         }

@@ -6,6 +6,7 @@
 
 #include "board/fen.h"
 #include "board/position.h"
+#include "board/variant.h"
 #include "book/probe.h"
 #include "frontend/config.h"
 #include "frontend/game.h"
@@ -120,7 +121,7 @@ TEST_P(CastlingNotation, RightsRookSquaresAndEnPassant) {
     const CastlingCase &c = GetParam();
     for (const char *interface : {"arena", "winboard", "chessgui"}) {
         snprintf(gui, sizeof gui, "%s", interface);
-        snprintf(variant_name, sizeof variant_name, "%s", c.variant);
+        set_variant_name(c.variant);
         setup_or_fail(c.text);
         EXPECT_EQ(castle_rights, c.rights) << interface;
         EXPECT_EQ(ep_square, c.ep) << interface;
@@ -131,7 +132,7 @@ TEST_P(CastlingNotation, RightsRookSquaresAndEnPassant) {
         EXPECT_TRUE(board_is_consistent());
     }
     snprintf(gui, sizeof gui, "arena");
-    snprintf(variant_name, sizeof variant_name, "normal");
+    set_variant(VARIANT_NORMAL);
 }
 
 const CastlingCase CASTLING_CASES[] = {
@@ -168,7 +169,7 @@ const CastlingCase CASTLING_CASES[] = {
 INSTANTIATE_TEST_SUITE_P(Setup, CastlingNotation, ::testing::ValuesIn(CASTLING_CASES));
 
 TEST(Position, RookSquaresNeverCarryOverFromAnEarlierPosition) {
-    snprintf(variant_name, sizeof variant_name, "fischerandom");
+    set_variant(VARIANT_FISCHERANDOM);
     setup_or_fail("bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKRwHFhf-");
     EXPECT_EQ(white_qrook_sq, 61);
     setup_or_fail("4k3/8/8/8/8/8/8/R3K3wQ-");
@@ -177,14 +178,14 @@ TEST(Position, RookSquaresNeverCarryOverFromAnEarlierPosition) {
     EXPECT_EQ(white_krook_sq, 63);   // not the f1 of the earlier game
     EXPECT_EQ(castle_mask[61], 15);
     EXPECT_EQ(castle_mask[60], 12);
-    snprintf(variant_name, sizeof variant_name, "normal");
+    set_variant(VARIANT_NORMAL);
 }
 
 TEST(Position, KingOnACastlingCornerKeepsItsOwnMask) {
-    snprintf(variant_name, sizeof variant_name, "fischerandom");
+    set_variant(VARIANT_FISCHERANDOM);
     setup_or_fail("1r4kr/8/8/8/8/8/8/R6Kw-");   // White king on h1, its default king-side rook square
     EXPECT_EQ(castle_mask[63] & 3, 0);           // a king move clears both White rights
-    snprintf(variant_name, sizeof variant_name, "normal");
+    set_variant(VARIANT_NORMAL);
 }
 
 // The tables belong to the game, not to the position: setting up the position

@@ -10,6 +10,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "board/variant.h"
 #include "search/ordering.h"
 #include "tests/helpers/support.h"
 #include "tests/helpers/position_state.h"
@@ -25,7 +26,7 @@ protected:
         ply = 0;
     }
     void TearDown() override { use_variant("normal"); }
-    static void use_variant(const char *name) { snprintf(variant_name, sizeof variant_name, "%s", name); }
+    static void use_variant(const char *name) { set_variant_name(name); }
 };
 
 // The generated move with these squares (and type, when given), or no_move.

@@ -12,6 +12,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "board/variant.h"
 #include "search/ordering.h"
 #include "tests/helpers/eval.h"
 #include "tests/helpers/support.h"
@@ -44,7 +45,7 @@ class MoveGeneration : public ::testing::Test {
 protected:
     void SetUp() override {
         engine_init();
-        snprintf(variant_name, sizeof variant_name, "normal");
+        set_variant(VARIANT_NORMAL);
         reset_ordering_tables();
         ply = 0;
     }
@@ -426,7 +427,7 @@ TEST_F(MoveGeneration, EveryGenerationEqualsThePlainOneAlongRandomGames) {
     };
     int positions = 0;
     for (const Start &start : starts) {
-        snprintf(variant_name, sizeof variant_name, "%s", start.variant);
+        set_variant_name(start.variant);
         for (const std::string &fen : fen_lines(start.file)) {
             setup_or_fail(fen.c_str());
             ply = 0;
@@ -449,7 +450,7 @@ TEST_F(MoveGeneration, EveryGenerationEqualsThePlainOneAlongRandomGames) {
             }
         }
     }
-    snprintf(variant_name, sizeof variant_name, "normal");
+    set_variant(VARIANT_NORMAL);
     // scattered men: promotions by push and capture, long open lines, crowded squares
     for (int i = 0; i < 3000; i++) {
         const std::string fen = random_position_fen(rng);
@@ -503,12 +504,12 @@ TEST_F(MoveGeneration, MoveTypeFromText) {
         {"normal", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a8q", 0},   // only pawns promote
     };
     for (const Case &c : cases) {
-        snprintf(variant_name, sizeof variant_name, "%s", c.variant);
+        set_variant_name(c.variant);
         setup_or_fail(c.fen);
         EXPECT_EQ(move_type_from_text(square_from_text(c.text), square_from_text(c.text + 2), c.text), c.expected)
             << c.variant << " " << c.text;
     }
-    snprintf(variant_name, sizeof variant_name, "normal");
+    set_variant(VARIANT_NORMAL);
 }
 
 }  // namespace

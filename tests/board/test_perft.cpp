@@ -16,6 +16,7 @@
 #include "board/movegen.h"
 #include "board/perft.h"
 #include "board/position.h"
+#include "board/variant.h"
 #include "search/ordering.h"
 #include "tests/helpers/support.h"
 #include "tests/helpers/position_state.h"
@@ -63,7 +64,7 @@ std::vector<SuitePosition> read_suite(const char *file) {
     return out;
 }
 
-void use_variant(const char *name) { snprintf(variant_name, sizeof variant_name, "%s", name); }
+void use_variant(const char *name) { set_variant_name(name); }
 
 // The budget of leaves per position: the deepest listed depth within it runs.
 #ifdef KESTRUN_SANITIZED

@@ -13,6 +13,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "board/variant.h"
 #include "book/book.h"
 #include "book/polyglot.h"
 #include "frontend/config.h"
@@ -24,7 +25,7 @@ namespace {
 const char *const DEBIAN_BOOK = "/usr/share/games/gnuchess/book.bin";
 constexpr long DEBIAN_BOOK_ENTRIES = 180358;
 
-void use_variant(const char *name) { snprintf(variant_name, sizeof variant_name, "%s", name); }
+void use_variant(const char *name) { set_variant_name(name); }
 
 struct VariantGuard {
     explicit VariantGuard(const char *name) { use_variant(name); }

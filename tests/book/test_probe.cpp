@@ -8,6 +8,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "board/variant.h"
 #include "book/book.h"
 #include "book/load.h"
 #include "book/probe.h"
@@ -197,13 +198,13 @@ TEST(BookProbe, OnlyInNormalChessAndOnlyWhenLoaded) {
     load_test_set(true);
     for (const char *variant : {"fischerandom", "nocastle"}) {
         setup_or_fail(START_POSITION);
-        snprintf(variant_name, sizeof variant_name, "%s", variant);
+        set_variant_name(variant);
         book_state = 99;
         EXPECT_EQ(probe(), "") << variant;
         EXPECT_EQ(book_miss_count, 0);
         EXPECT_EQ(book_state, 99) << "nothing changes when the book is not asked";
     }
-    snprintf(variant_name, sizeof variant_name, "normal");
+    set_variant(VARIANT_NORMAL);
     setup_or_fail(START_POSITION);
     EXPECT_EQ(probe(), "d2d4");
     free_rebel_book();

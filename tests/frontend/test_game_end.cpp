@@ -9,6 +9,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "board/variant.h"
 #include "frontend/game.h"
 #include "frontend/game_end.h"
 #include "search/ordering.h"
@@ -28,7 +29,7 @@ std::string judge() {
 }
 
 std::string judge_fen(const char *fen) {
-    snprintf(variant_name, sizeof variant_name, "normal");
+    set_variant(VARIANT_NORMAL);
     engine_init();
     if (!set_up_new_game(fen)) return "setup refused";
     return judge();

@@ -13,6 +13,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "board/variant.h"
 #include "frontend/input.h"
 #include "search/ordering.h"
 #include "tests/helpers/support.h"
@@ -207,7 +208,7 @@ TEST(XboardTranscript, RepetitionLine) {
 // the fifty-move line comes with the hundredth and not before.
 TEST(XboardTranscript, FiftyMoveLine) {
     engine_init();
-    snprintf(variant_name, sizeof variant_name, "normal");
+    set_variant(VARIANT_NORMAL);
     const char *fen = "r3k3/8/8/8/8/8/8/R3K3 w - - 0 1";
     ASSERT_EQ(setup_position(fen), 1);
     std::set<uint64_t> seen = {hash_key};

@@ -11,6 +11,7 @@
 #include "board/base/number.h"
 #include "board/fen.h"
 #include "board/position.h"
+#include "board/variant.h"
 #include "book/book.h"
 #include "frontend/options.h"
 #include "frontend/uci.h"
@@ -73,7 +74,7 @@ int fuzz_options(const uint8_t *data, size_t size) {
     setup_position(START_POSITION);
     fuzz_session(xboard, run_xboard);
     check_options_in_range();
-    snprintf(variant_name, sizeof variant_name, "normal");
+    set_variant(VARIANT_NORMAL);
     computer_side = EMPTY;
     ponder_enabled = ponder_pending = 0;
     fuzz_session(uci, run_uci);

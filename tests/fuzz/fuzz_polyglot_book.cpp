@@ -6,6 +6,7 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "board/position.h"
+#include "board/variant.h"
 #include "book/polyglot.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/fuzz_targets.h"
@@ -50,7 +51,7 @@ int fuzz_polyglot_book(const uint8_t *data, size_t size) {
     for (long i = 1; i < polyglot_book.count; i++)
         fuzz_check(polyglot_book.entries[i - 1].key <= polyglot_book.entries[i].key, "entries in key order");
 
-    snprintf(variant_name, sizeof variant_name, "%s", start.variant);
+    set_variant_name(start.variant);
     fuzz_check(setup_position(start.fen) == 1, "start position");
     draw_state = data[0];
     polyglot_random = next_draw;

@@ -10,6 +10,7 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "board/position.h"
+#include "board/variant.h"
 #include "book/load.h"
 #include "book/probe.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -55,7 +56,7 @@ int fuzz_rebel_book(const uint8_t *data, size_t size) {
     write_bytes(tour_name, data + 2 + main_size, rest - main_size);
     load_rebel_book_files(random_table_1.c_str(), random_table_2.c_str(), main_name.c_str(), with_tour ? tour_name.c_str() : "");
     if (book_loaded) {
-        snprintf(variant_name, sizeof variant_name, "normal");
+        set_variant(VARIANT_NORMAL);
         fuzz_check(setup_position(START_POSITION) == 1, "start position");
         book_miss_count = 0;
         fixed_draw = data[0] >> 1;

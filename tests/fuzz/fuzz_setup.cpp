@@ -7,6 +7,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
+#include "board/variant.h"
 #include "eval/evaluate.h"
 #include "search/tt.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -42,7 +43,7 @@ void walk(int depth) {
 int fuzz_setup(const uint8_t *data, size_t size) {
     fuzz_init();
     if (size == 0) return 0;
-    snprintf(variant_name, sizeof variant_name, "%s", VARIANTS[data[0] % VARIANT_COUNT]);
+    set_variant_name(VARIANTS[data[0] % VARIANT_COUNT]);
     const std::string text = fuzz_text(data + 1, size - 1);
     if (!setup_position(text.c_str())) return 0;
     fuzz_check(board_is_consistent(), "consistent after setup");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/position.h"
+#include "board/variant.h"
 #include "book/book.h"
 #include "frontend/config.h"
 #include "frontend/xboard.h"
@@ -20,7 +21,7 @@ const char DEPTH_LIMIT[] = "sd 1\n";
 
 // What a session leaves behind that the next one must not inherit.
 void reset_driver_state() {
-    snprintf(variant_name, sizeof variant_name, "normal");
+    set_variant(VARIANT_NORMAL);
     computer_side = EMPTY;
     ponder_enabled = 0;
     ponder_pending = 0;

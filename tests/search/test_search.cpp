@@ -15,6 +15,7 @@
 #include "board/movegen.h"
 #include "board/moves.h"
 #include "board/position.h"
+#include "board/variant.h"
 #include "eval/evaluate.h"
 #include "frontend/config.h"
 #include "frontend/input.h"
@@ -291,12 +292,12 @@ TEST(RootSearch, ThinkingLinesOfAMateByPromotion) {
 
 TEST(RootSearch, CastlingInTheVariationByVariant) {
     // Only O-O mates: the rook lands on f1 and the f-file is open.
-    strcpy(variant_name, "fischerandom");
+    set_variant(VARIANT_FISCHERANDOM);
     prepare("4rkr1/4p1p1/8/8/8/8/8/5K1R w H - 0 1");
     testing::internal::CaptureStdout();
     Move m = search_to_depth(2);
     std::vector<std::string> lines = without_times(testing::internal::GetCapturedStdout());
-    strcpy(variant_name, "normal");
+    set_variant(VARIANT_NORMAL);
     EXPECT_EQ(m.type, MOVE_CASTLE);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[1].substr(0, 10), "1 32766 T ");
@@ -321,7 +322,7 @@ TEST(RootSearch, MoveTextsOfTheThinkingLine) {
     };
     engine_init();
     for (const Case &c : cases) {
-        strcpy(variant_name, c.variant);
+        set_variant_name(c.variant);
         pv[0][0] = c.move;
         pv[0][1] = {0, 0, 0, 0};   // an absent move ends the variation early
         pv[0][2] = {52, 36, MOVE_DOUBLE, 0};
@@ -337,7 +338,7 @@ TEST(RootSearch, MoveTextsOfTheThinkingLine) {
         ASSERT_NE(nodes, std::string::npos) << out;
         EXPECT_EQ(out.substr(nodes + 5), std::string(c.text) + "\n") << c.variant;
     }
-    strcpy(variant_name, "normal");
+    set_variant(VARIANT_NORMAL);
 }
 
 // A score on the bitbases' scale says what it is after the variation, and so
@@ -363,7 +364,7 @@ TEST(RootSearch, ThinkingLineNamesBitbaseResults) {
         {0, "e2e4 \n"},
     };
     engine_init();
-    strcpy(variant_name, "normal");
+    set_variant(VARIANT_NORMAL);
     for (const Case &c : cases) {
         pv[0][0] = {52, 36, MOVE_DOUBLE, 0};
         pv_length[0] = 1;
