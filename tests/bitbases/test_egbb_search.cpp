@@ -17,7 +17,10 @@
 #include "search/timecontrol.h"
 
 #include "tests/helpers/capture_stdout.h"
-#include "tests/helpers/support.h"
+#include "tests/helpers/engine.h"
+#include "tests/helpers/files.h"
+#include "tests/helpers/process.h"
+#include "tests/helpers/skip.h"
 
 namespace {
 

@@ -26,7 +26,9 @@
 #include "search/timecontrol.h"
 
 #include "tests/helpers/capture_stdout.h"
-#include "tests/helpers/support.h"
+#include "tests/helpers/engine.h"
+#include "tests/helpers/files.h"
+#include "tests/helpers/skip.h"
 #include "tests/helpers/uci.h"
 
 // The engine declares the library's interface itself, so that it builds

@@ -3,7 +3,7 @@
 
 #include "board/attack.h"
 #include "board/position.h"
-#include "tests/helpers/support.h"
+#include "tests/helpers/engine.h"
 #include "tests/helpers/position_state.h"
 
 namespace {

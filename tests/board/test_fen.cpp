@@ -11,7 +11,7 @@
 #include "frontend/config.h"
 #include "frontend/game.h"
 #include "frontend/game_end.h"
-#include "tests/helpers/support.h"
+#include "tests/helpers/engine.h"
 
 namespace {
 

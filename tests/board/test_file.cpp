@@ -9,7 +9,7 @@
 #include <string>
 
 #include "board/base/file.h"
-#include "tests/helpers/support.h"
+#include "tests/helpers/files.h"
 
 namespace {
 

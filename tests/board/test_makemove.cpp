@@ -12,7 +12,7 @@
 #include "board/position.h"
 #include "board/variant.h"
 #include "search/ordering.h"
-#include "tests/helpers/support.h"
+#include "tests/helpers/engine.h"
 #include "tests/helpers/position_state.h"
 
 namespace {

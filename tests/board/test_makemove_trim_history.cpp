@@ -8,7 +8,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "board/position.h"
-#include "tests/helpers/support.h"
+#include "tests/helpers/engine.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "board/variant.h"
 #include "search/ordering.h"
 #include "tests/helpers/eval.h"
-#include "tests/helpers/support.h"
+#include "tests/helpers/engine.h"
 #include "tests/helpers/position_state.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "board/moves.h"
 #include "board/position.h"
 #include "tests/helpers/position_state.h"
-#include "tests/helpers/support.h"
+#include "tests/helpers/engine.h"
 
 namespace {
 

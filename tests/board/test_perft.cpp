@@ -18,7 +18,9 @@
 #include "board/position.h"
 #include "board/variant.h"
 #include "search/ordering.h"
-#include "tests/helpers/support.h"
+#include "tests/helpers/engine.h"
+#include "tests/helpers/files.h"
+#include "tests/helpers/process.h"
 #include "tests/helpers/position_state.h"
 
 namespace {

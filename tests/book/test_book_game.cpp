@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "book/rebel_board.h"
-#include "tests/helpers/support.h"
+#include "tests/helpers/files.h"
+#include "tests/helpers/process.h"
 #include "tests/helpers/book.h"
 
 namespace {

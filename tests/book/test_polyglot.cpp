@@ -17,7 +17,9 @@
 #include "book/book.h"
 #include "book/polyglot.h"
 #include "frontend/config.h"
-#include "tests/helpers/support.h"
+#include "tests/helpers/engine.h"
+#include "tests/helpers/files.h"
+#include "tests/helpers/skip.h"
 #include "tests/helpers/polyglot.h"
 
 namespace {

@@ -10,7 +10,9 @@
 #include "board/fen.h"
 #include "book/polyglot.h"
 #include "book/rebel_board.h"
-#include "tests/helpers/support.h"
+#include "tests/helpers/files.h"
+#include "tests/helpers/process.h"
+#include "tests/helpers/skip.h"
 #include "tests/helpers/book.h"
 #include "tests/helpers/polyglot.h"
 

@@ -14,7 +14,8 @@
 #include "book/probe.h"
 #include "search/root.h"
 #include "search/timecontrol.h"
-#include "tests/helpers/support.h"
+#include "tests/helpers/engine.h"
+#include "tests/helpers/files.h"
 #include "tests/helpers/book.h"
 
 namespace {

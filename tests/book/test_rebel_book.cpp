@@ -12,7 +12,8 @@
 #include "book/probe.h"
 #include "book/rebel_board.h"
 #include "frontend/config.h"
-#include "tests/helpers/support.h"
+#include "tests/helpers/engine.h"
+#include "tests/helpers/files.h"
 #include "tests/helpers/book.h"
 
 namespace {

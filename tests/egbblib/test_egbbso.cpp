@@ -22,7 +22,10 @@
 #include "frontend/config.h"
 
 #include "tests/helpers/capture_stdout.h"
-#include "tests/helpers/support.h"
+#include "tests/helpers/engine.h"
+#include "tests/helpers/files.h"
+#include "tests/helpers/process.h"
+#include "tests/helpers/skip.h"
 
 namespace {
 

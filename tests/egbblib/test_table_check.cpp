@@ -10,7 +10,8 @@
 #include <string>
 
 #include "egbblib/table_check.h"
-#include "tests/helpers/support.h"
+#include "tests/helpers/files.h"
+#include "tests/helpers/skip.h"
 
 namespace {
 

@@ -9,7 +9,9 @@
 #include "board/movegen.h"
 #include "eval/cache.h"
 #include "eval/pawns.h"
-#include "tests/helpers/support.h"
+#include "tests/helpers/engine.h"
+#include "tests/helpers/files.h"
+#include "tests/helpers/process.h"
 #include "tests/helpers/eval.h"
 
 namespace {

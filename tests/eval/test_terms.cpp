@@ -8,7 +8,7 @@
 #include "eval/material.h"
 #include "eval/pawns.h"
 #include "eval/pieces.h"
-#include "tests/helpers/support.h"
+#include "tests/helpers/engine.h"
 #include "tests/helpers/eval.h"
 
 namespace {

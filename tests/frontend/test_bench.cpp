@@ -17,7 +17,9 @@
 #include "frontend/bench.h"
 #include "frontend/config.h"
 #include "search/tt.h"
-#include "tests/helpers/support.h"
+#include "tests/helpers/engine.h"
+#include "tests/helpers/files.h"
+#include "tests/helpers/process.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "frontend/uci.h"
 #include "frontend/xboard.h"
 #include "search/timecontrol.h"
-#include "tests/helpers/support.h"
+#include "tests/helpers/engine.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include "frontend/options.h"
 #include "search/tt.h"
 #include "tests/helpers/engine_session.h"
-#include "tests/helpers/support.h"
+#include "tests/helpers/files.h"
+#include "tests/helpers/process.h"
 
 namespace {
 

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/helpers/support.h"
+#include "tests/helpers/files.h"
+#include "tests/helpers/process.h"
+#include "tests/helpers/skip.h"
 #include "tests/helpers/engine_session.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "frontend/game.h"
 #include "frontend/game_end.h"
 #include "search/ordering.h"
-#include "tests/helpers/support.h"
+#include "tests/helpers/engine.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/helpers/support.h"
+#include "tests/helpers/files.h"
 #include "tests/helpers/book.h"
 #include "tests/helpers/uci.h"
 

@@ -10,7 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/helpers/support.h"
+#include "tests/helpers/files.h"
+#include "tests/helpers/process.h"
 #include "tests/helpers/book.h"
 #include "tests/helpers/uci.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/helpers/support.h"
+#include "tests/helpers/files.h"
 #include "tests/helpers/uci.h"
 #include "tests/helpers/engine_session.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/helpers/support.h"
+#include "tests/helpers/files.h"
 #include "tests/helpers/book.h"
 #include "tests/helpers/engine_session.h"
 

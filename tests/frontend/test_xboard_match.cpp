@@ -8,7 +8,8 @@
 
 #include <string>
 
-#include "tests/helpers/support.h"
+#include "tests/helpers/files.h"
+#include "tests/helpers/skip.h"
 
 namespace {
 

@@ -16,7 +16,9 @@
 #include "board/variant.h"
 #include "frontend/input.h"
 #include "search/ordering.h"
-#include "tests/helpers/support.h"
+#include "tests/helpers/engine.h"
+#include "tests/helpers/files.h"
+#include "tests/helpers/process.h"
 #include "tests/helpers/engine_session.h"
 
 namespace {

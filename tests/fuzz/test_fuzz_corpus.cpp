@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/helpers/support.h"
+#include "tests/helpers/files.h"
 #include "tests/fuzz/fuzz_targets.h"
 
 namespace {

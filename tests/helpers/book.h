@@ -14,7 +14,7 @@
 #include "book/load.h"
 #include "book/probe.h"
 #include "book/rebel_board.h"
-#include "tests/helpers/support.h"
+#include "tests/helpers/files.h"
 
 // A file of the book test set (tests/data/book).
 inline std::string book_data(const std::string &name) { return data_path("tests/data/book/" + name); }

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "tests/helpers/support.h"
+#include "tests/helpers/files.h"
 
 inline std::string capture_stdout(const std::function<void()> &run) {
     fflush(stdout);

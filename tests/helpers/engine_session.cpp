@@ -1,7 +1,5 @@
 #include "tests/helpers/engine_session.h"
 
-#include "tests/helpers/support.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <regex.h>
@@ -17,7 +15,8 @@
 #include <sstream>
 #include <thread>
 
-#include "tests/helpers/support.h"
+#include "tests/helpers/files.h"
+#include "tests/helpers/process.h"
 
 bool full_match(const std::string &line, const std::string &pattern) {
     regex_t re;

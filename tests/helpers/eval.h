@@ -14,7 +14,7 @@
 #include "eval/evaluate.h"
 #include "frontend/game.h"
 #include "search/tt.h"
-#include "tests/helpers/support.h"
+#include "tests/helpers/files.h"
 
 // The squares the knight, bishop, rook or queen on s attacks, found by
 // walking the board arrays from it (none for other men).

@@ -8,7 +8,7 @@
 #include "board/fen.h"
 #include "board/movegen.h"
 #include "book/polyglot.h"
-#include "tests/helpers/support.h"
+#include "tests/helpers/engine.h"
 
 // A move field from coordinates with an optional promotion letter ("e7e8q").
 inline uint16_t polyglot_code_of(const char *text) {

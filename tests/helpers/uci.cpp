@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "tests/helpers/support.h"
+#include "tests/helpers/files.h"
 
 bool is_uci_thinking_line(const std::string &line) {
     static const char *const FORM =

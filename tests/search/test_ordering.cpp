@@ -3,7 +3,7 @@
 
 #include "board/position.h"
 #include "search/ordering.h"
-#include "tests/helpers/support.h"
+#include "tests/helpers/engine.h"
 
 namespace {
 

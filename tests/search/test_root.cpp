@@ -16,7 +16,7 @@
 #include "search/ordering.h"
 #include "search/root.h"
 #include "search/tt.h"
-#include "tests/helpers/support.h"
+#include "tests/helpers/engine.h"
 
 namespace {
 

@@ -26,7 +26,9 @@
 #include "search/search.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
-#include "tests/helpers/support.h"
+#include "tests/helpers/engine.h"
+#include "tests/helpers/files.h"
+#include "tests/helpers/in_child.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/tt.h"
-#include "tests/helpers/support.h"
+#include "tests/helpers/engine.h"
 
 namespace {
 

@@ -14,7 +14,8 @@
 #include "frontend/bench.h"
 #include "frontend/config.h"
 #include "search/tt.h"
-#include "tests/helpers/support.h"
+#include "tests/helpers/engine.h"
+#include "tests/helpers/files.h"
 
 namespace {
 

@@ -13,7 +13,8 @@
 #include "search/limits.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
-#include "tests/helpers/support.h"
+#include "tests/helpers/engine.h"
+#include "tests/helpers/files.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "frontend/input.h"
 #include "frontend/xboard.h"
 #include "search/timecontrol.h"
-#include "tests/helpers/support.h"
+#include "tests/helpers/in_child.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "board/base/large_table.h"
 #include "board/position.h"
 #include "search/tt.h"
-#include "tests/helpers/support.h"
+#include "tests/helpers/engine.h"
 
 namespace {
 

@@ -15,7 +15,8 @@
 #include "book/load.h"
 #include "book/pgn.h"
 #include "book/probe.h"
-#include "tests/helpers/support.h"
+#include "tests/helpers/engine.h"
+#include "tests/helpers/files.h"
 #include "tests/helpers/book.h"
 
 namespace {

@@ -19,7 +19,9 @@
 #include "book/polyglot.h"
 #include "book/probe.h"
 #include "book/write.h"
-#include "tests/helpers/support.h"
+#include "tests/helpers/engine.h"
+#include "tests/helpers/files.h"
+#include "tests/helpers/skip.h"
 #include "tests/helpers/book.h"
 #include "tests/helpers/polyglot.h"
 

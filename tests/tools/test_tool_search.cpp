@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/helpers/support.h"
+#include "tests/helpers/files.h"
+#include "tests/helpers/process.h"
 
 namespace {
 
