@@ -669,7 +669,8 @@ Outcome on_exit(const char *) {
 
 Outcome on_ics(const char *line) {
     char word[INPUT_LINE_SIZE];
-    if (read_word(after_word(line), word, sizeof word)) snprintf(ics_host, sizeof ics_host, "%s", word);
+    if (read_word(after_word(line), word, sizeof word))
+        snprintf(ics_host, sizeof ics_host, "%.*s", int(sizeof ics_host) - 1, word);
     return STAY;
 }
 

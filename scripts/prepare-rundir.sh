@@ -14,6 +14,10 @@ KESTRUN_BUILD=$(cd "$1" && pwd)
 mkdir -p "$2"
 KESTRUN_RUN=$(cd "$2" && pwd)
 export KESTRUN_TOP KESTRUN_BUILD KESTRUN_RUN
+# Tests and match scripts running side by side lay out the same folder: one
+# at a time, so that none sees another's half-copied library or adds a key twice.
+exec 9> "$KESTRUN_RUN/.prepare.lock"
+flock 9
 for piece in "$here"/rundir.d/*.sh; do
   [[ -e "$piece" ]] || continue
   bash "$piece"

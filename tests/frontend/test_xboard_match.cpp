@@ -44,6 +44,7 @@ TEST(XboardMatch, AnOpponentThatDiesIsReportedAsTheOpponents) {
     std::string report;
     play_match("--opponent-command '" + data_path("tests/data/dying-engine.sh") + " 12' --games 3 --watchdog 20",
                &report);
+    if (testing::Test::IsSkipped()) return;   // the skip inside the helper ends only the helper
     EXPECT_NE(report.find("exited with status 134 (signal ABRT)"), std::string::npos) << report;
     EXPECT_NE(report.find("opponent fault: instance 1: "), std::string::npos) << report;
     EXPECT_NE(report.find("for the opponent's crash)"), std::string::npos) << report;
