@@ -28,19 +28,14 @@ int set_up_new_game(const char *text) {
     return 1;
 }
 
-int generate_root_moves(Move *list) {
-    ply = 0;
-    return generate_moves(list);
-}
-
 bool has_legal_move() {
     Move list[MAX_MOVES];
-    return first_legal(list, generate_root_moves(list)) >= 0;
+    return first_legal(list, generate_moves(list)) >= 0;
 }
 
 bool is_legal_move(const Move &m) {
     Move list[MAX_MOVES];
-    return find_legal(list, generate_root_moves(list), m) >= 0;
+    return find_legal(list, generate_moves(list), m) >= 0;
 }
 
 int trim_game_history() {

@@ -18,10 +18,6 @@ void clear_tables();
 // returned; a refused text changes nothing.
 int set_up_new_game(const char *text);
 
-// The moves of the side to move in the game's position, the root of the next
-// search (ply 0); make_move refuses those that leave the own king attacked.
-int generate_root_moves(Move *list);
-
 // A long game or analysis session fills the history: between searches the
 // records no repetition can reach are dropped (trim_history), and since the
 // transposition table's entries carry the history length of their store as

@@ -310,15 +310,14 @@ void set_position(const char *base, const char *text, char **moves, int count) {
     for (int i = 0; i < count; i++) {
         Move list[MAX_MOVES];
         dropped += trim_history();
-        int found = find_move(moves[i], list, generate_root_moves(list));
-        if (found < 0 || !make_move(list[found])) {
+        int found = find_move(moves[i], list, generate_moves(list));
+        if (found < 0 || !play_game_move(list[found])) {
             info_string("illegal move %s in position: position refused; go answers bestmove 0000 until the next "
                         "position", echo_word(moves[i]));
             refuse_position();
             return;
         }
     }
-    ply = 0;
     if (trim_game_history() == 0 && dropped > 0) tt_clear();
     snprintf(game_moves, sizeof game_moves, "%s", joined);
 }
@@ -495,7 +494,7 @@ void read_go_limits(char **words, int count, SearchLimits &go) {
             for (; i + 1 < count && !is_go_word(words[i + 1]); i++) {
                 if (position_refused) continue;   // there is no position to find them in
                 Move list[MAX_MOVES];
-                int found = find_move(words[i + 1], list, generate_root_moves(list));
+                int found = find_move(words[i + 1], list, generate_moves(list));
                 if (found < 0) info_string("searchmoves: %s is no legal move here", echo_word(words[i + 1]));
                 else if (go.search_moves_count < MAX_MOVES) go.search_moves[go.search_moves_count++] = list[found];
             }
@@ -548,7 +547,7 @@ void expected_reply(const Move &best, char *out) {
 // The search's move if it is legal here, else the first legal move.
 void answer(const Move &best) {
     Move list[MAX_MOVES];
-    int count = generate_root_moves(list);
+    int count = generate_moves(list);
     int played = find_legal(list, count, best);
     if (played < 0) played = first_legal(list, count);
     if (played < 0) {
@@ -587,7 +586,6 @@ Outcome on_go(char **words, int count) {
         in_root_search = true;
         best = root_search(go);
         in_root_search = false;
-        ply = 0;
     }
     if (wait_for_stop) wait_until_stopped();
     searching = false;

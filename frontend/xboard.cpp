@@ -6,7 +6,6 @@
 
 #include "bitbases/egbb.h"
 #include "bitbases/syzygy.h"
-#include "board/attack.h"
 #include "board/base/number.h"
 #include "board/base/text.h"
 #include "board/base/units.h"
@@ -114,7 +113,7 @@ bool begin_game(const char *text) {
 
 // The game's history starts again from the position on the board.
 void restart_history() {
-    history_count = 0;
+    forget_game_history();
     trimmed_plies = 0;
 }
 
@@ -161,7 +160,7 @@ bool restrict_root_moves(SearchLimits &limits) {
     limits.search_moves_count = 0;
     if (excluded_count == 0) return true;
     Move list[MAX_MOVES];
-    const int count = generate_root_moves(list);
+    const int count = generate_moves(list);
     for (int i = 0; i < count; i++)
         if (!is_excluded(list[i]) && try_move(list[i])) limits.search_moves[limits.search_moves_count++] = list[i];
     return limits.search_moves_count > 0;
@@ -181,7 +180,7 @@ void position_changed() {
 void judge_after_user() {
     if (position_refused || analyzing) return;
     Move list[MAX_MOVES];
-    int count = generate_root_moves(list);
+    int count = generate_moves(list);
     check_game_end(count, list);
     if (game_over) {
         computer_side = EMPTY;
@@ -195,7 +194,7 @@ void user_move(const char *word, int from, int to, int type) {
         return;
     }
     Move list[MAX_MOVES];
-    int count = generate_root_moves(list);
+    int count = generate_moves(list);
     if (from < 0 || to < 0 || play_legal(list, count, Move{from, to, type, 0}) < 0) printf("Illegal move: %s\n", word);
     else position_changed();
     judge_after_user();
@@ -222,7 +221,7 @@ void remember_hint(const Move &answer, int index) {
 // result is announced and the engine leaves the game.
 void engine_move() {
     Move list[MAX_MOVES];
-    int count = generate_root_moves(list);
+    int count = generate_moves(list);
     int fallback = first_legal(list, count);
     if (fallback < 0) {
         check_game_end(count, list);
@@ -235,7 +234,6 @@ void engine_move() {
     // a move must come: with every one excluded no root move is held back
     restrict_root_moves(limits);
     Move best = root_search(limits);
-    ply = 0;
     if (move_abandoned) {
         // force, new, result, undo, setboard, quit...: the command waiting
         // is read next, and the move is not played
@@ -247,11 +245,11 @@ void engine_move() {
     int played = play_legal(list, count, best);
     if (played < 0) {
         played = fallback;
-        make_move(list[played]);
+        play_game_move(list[played]);
         hint_move = no_move;
     }
     print_engine_move(list[played]);
-    count = generate_root_moves(list);
+    count = generate_moves(list);
     check_game_end(count, list);
     ponder_pending = 1;
 }
@@ -263,7 +261,6 @@ void ponder() {
     static SearchLimits limits;
     limits = search_limits(PONDER);
     Move best = root_search(limits);
-    ply = 0;
     remember_hint(best, 0);
 }
 
@@ -285,7 +282,6 @@ void analyse() {
         return;
     }
     Move best = root_search(limits);
-    ply = 0;
     remember_hint(best, 0);
     // stopped by a waiting line: analyse again once that line has been handled
     analysis_pending = stop_request == 1;
@@ -442,19 +438,11 @@ Outcome on_playother(const char *) {
     return STAY;
 }
 
-// The side to move is changed only together with its key, and without an
-// en-passant square (no double step can have been made by the side now to
-// move); the history is dropped, since taking back a move would no longer
-// lead to the positions it recorded. A change that would leave the king of
-// the side not to move in check is not made.
+// white and black: the side to move changes with the history forgotten
+// (give_move_to), the plies trimmed from it with it; a change that would
+// leave the king of the side not to move in check is not made.
 void set_side_to_move(int s) {
-    if (side == s) return;
-    int other_king = s == WHITE ? black_king_sq : white_king_sq;
-    if (is_attacked(other_king, 1 - s)) return;
-    if (ep_square != -1) hash_key ^= zobrist_ep[ep_square];
-    ep_square = -1;
-    hash_key ^= zobrist_side[side] ^ zobrist_side[s];
-    side = s;
+    if (side == s || !give_move_to(s)) return;
     restart_history();
     position_changed();
 }
@@ -611,20 +599,18 @@ Outcome on_hint(const char *) {
 
 Outcome on_undo(const char *) {
     if (history_count > 0) {
-        unmake_move();
+        take_back_game_move();
         position_changed();
     }
-    ply = 0;
     return STAY;
 }
 
 Outcome on_remove(const char *) {
     if (history_count > 1) {
-        unmake_move();
-        unmake_move();
+        take_back_game_move();
+        take_back_game_move();
         position_changed();
     }
-    ply = 0;
     return STAY;
 }
 
@@ -724,7 +710,7 @@ void change_exclusions(const char *line, bool exclude) {
         return;
     }
     Move list[MAX_MOVES];
-    const int count = generate_root_moves(list);
+    const int count = generate_moves(list);
     if (strcmp(word, "all") == 0) {
         excluded_count = 0;
         if (exclude)

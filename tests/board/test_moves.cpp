@@ -57,9 +57,76 @@ TEST(Moves, FindAndPlayTheNamedMoveOnlyWhenLegal) {
         }
         EXPECT_EQ(history_count, before.history_count + 1);
         EXPECT_EQ(side, 1 - before.side);
-        unmake_move();
+        EXPECT_EQ(ply, 0);   // a move of the game: the next search's root
+        take_back_game_move();
         capture_state(after);
         EXPECT_EQ(state_difference(before, after), "");
+    }
+}
+
+// The moves of a game keep ply at 0 both ways, and the position they lead to
+// is the one a setup of its FEN gives.
+TEST(Moves, GameMovesKeepTheRootAtPlyZero) {
+    setup_or_fail(START_POSITION);
+    SavedPosition start, now;
+    capture_state(start);
+    for (const Move &m : {mv("e2", "e4", MOVE_DOUBLE), mv("c7", "c5", MOVE_DOUBLE), mv("g1", "f3")}) {
+        Move list[MAX_MOVES];
+        ASSERT_GE(play_legal(list, generate_moves(list), m), 0);
+        EXPECT_EQ(ply, 0);
+    }
+    EXPECT_TRUE(board_is_consistent());
+    const uint64_t key = hash_key;
+    setup_or_fail("rnbqkbnr/pp1ppppp/8/2p5/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2");
+    EXPECT_EQ(hash_key, key);
+    setup_or_fail(START_POSITION);
+    for (const Move &m : {mv("e2", "e4", MOVE_DOUBLE), mv("c7", "c5", MOVE_DOUBLE), mv("g1", "f3")})
+        ASSERT_TRUE(play_game_move(m));
+    for (int i = 0; i < 3; i++) {
+        take_back_game_move();
+        EXPECT_EQ(ply, 0);
+    }
+    capture_state(now);
+    EXPECT_EQ(state_difference(start, now), "");
+}
+
+// Handing the move over: the key and the en-passant square follow and the
+// history goes; refused while the king of the side not to move would stand
+// in check.
+TEST(Moves, GiveMoveToTheOtherSide) {
+    const struct {
+        const char *fen;
+        const char *played;   // a double step first, or nothing
+        int to;               // the side given the move
+        bool given;
+        const char *fen_after;   // the position a setup would give, when given
+    } cases[] = {
+        {START_POSITION, "e2e4", WHITE, true, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", nullptr, BLACK, true, "4k3/8/8/8/8/8/8/4K3 b - - 0 1"},
+        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", nullptr, WHITE, true, "4k3/8/8/8/8/8/8/4K3 w - - 0 1"},   // to move already
+        {"4k3/8/8/8/8/8/8/r3K3 w - - 0 1", nullptr, BLACK, false, nullptr},   // White in check
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fen);
+        setup_or_fail(c.fen);
+        if (c.played) {
+            ASSERT_TRUE(play_coordinates(c.played));
+        }
+        SavedPosition before, after;
+        capture_state(before);
+        ASSERT_EQ(give_move_to(c.to), c.given);
+        if (!c.given) {
+            capture_state(after);
+            EXPECT_EQ(state_difference(before, after), "");
+            continue;
+        }
+        EXPECT_TRUE(board_is_consistent());
+        EXPECT_EQ(side, c.to);
+        EXPECT_EQ(ep_square, -1);
+        EXPECT_EQ(history_count, side == before.side ? before.history_count : 0);
+        const uint64_t key = hash_key;
+        setup_or_fail(c.fen_after);
+        EXPECT_EQ(hash_key, key);
     }
 }
 

@@ -34,10 +34,9 @@ bool play_coordinates(const char *text) {
     if (strlen(text) < 4) return false;
     int from = square_from_text(text), to = square_from_text(text + 2);
     Move list[MAX_MOVES];
-    ply = 0;
     int count = generate_moves(list);
     for (int i = 0; i < count; i++)
-        if (list[i].from == from && list[i].to == to && list[i].type <= MOVE_PROMO_Q) return make_move(list[i]) == 1;
+        if (list[i].from == from && list[i].to == to && list[i].type <= MOVE_PROMO_Q) return play_game_move(list[i]) == 1;
     return false;
 }
 

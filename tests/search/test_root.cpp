@@ -51,7 +51,7 @@ TEST(RootLines, BestFirstDistinctAndAsManyAsTheRootAllows) {
         limits.multi_pv = c.asked;
         if (c.only) {
             Move list[MAX_MOVES];
-            const int count = generate_root_moves(list);
+            const int count = generate_moves(list);
             for (int i = 0; i < count && limits.search_moves_count < c.only_count; i++)
                 if (try_move(list[i])) limits.search_moves[limits.search_moves_count++] = list[i];
         }
