@@ -9,7 +9,6 @@
 #include "search/timecontrol.h"
 
 constexpr int DELTA_SAFETY = 200;            // what a capture may gain beyond the victim's value
-constexpr int DELTA_PHASE_MATERIAL = 3035;   // at or below, every capture is worth trying
 constexpr int DELTA_QUEEN = QUEEN_VALUE;     // deltas above these need the named victims to catch up
 constexpr int DELTA_ROOK = ROOK_VALUE;
 constexpr int DELTA_MINOR = BISHOP_VALUE;

@@ -27,8 +27,7 @@ static int root_side;
 static thread_local RootLine helper_lines[MAX_MULTI_PV];
 static thread_local int helper_line_count;
 
-constexpr int ENDGAME_MATERIAL = 3034;        // at or below, the clock is polled more often
-constexpr int POLL_ENDGAME = 1024;
+constexpr int POLL_ENDGAME = 1024;            // a root in the endgame phase polls the clock more often
 constexpr int POLL_MIDGAME = 65536;
 constexpr int POLL_ON_THE_CLOCK = 1024;       // a capped clock, a node limit, awaited input
 constexpr int POLL_HELPER = 1024;             // a helper hears within about a millisecond that the search ended
@@ -119,7 +118,7 @@ void set_up_search(const SearchLimits &limits) {
     root_side = side;
     start_search_clock(limits, root_side);
     bitbase_hits.store(0, std::memory_order_relaxed);
-    int poll = both_sides_material() <= ENDGAME_MATERIAL ? POLL_ENDGAME : POLL_MIDGAME;
+    int poll = both_sides_material() <= ENDGAME_MATERIAL_CEILING ? POLL_ENDGAME : POLL_MIDGAME;
     // A capped clock and a node limit are watched closely, and so is the input
     // that ends a ponder search or an analysis: the opponent's move, or a
     // stop, then costs the engine's clock no more than a millisecond or two.

@@ -29,7 +29,6 @@ constexpr int RAZOR_DEPTH[4] = {8, 24, 32, 40};
 constexpr int RAZOR_MARGIN[4] = {125, 300, 500, 900};   // by remaining depth: 1, 3, 4, 5 plies
 
 constexpr int NULL_MIN_PIECE_MATERIAL = KNIGHT_VALUE - 1;   // a piece at least: with only pawns zugzwang is too likely
-constexpr int NULL_MIDGAME_MATERIAL = 4020;    // above it the reduction is one ply more
 constexpr int NULL_REDUCTION_ENDGAME = 3;
 constexpr int NULL_REDUCTION_MIDGAME = 4;
 constexpr int NULL_DEEPER_REDUCTION[3] = {48, 88, 128};   // one more ply above each
@@ -41,7 +40,6 @@ constexpr int MATE_THREAT_MARGIN = 32764;      // null move mated within two pli
 
 constexpr int IID_DEPTH = 64;
 
-constexpr int EXTENSION_MATERIAL = 3034;       // pawn pushes and pawn endings extend at or below
 constexpr int RECAPTURE_MARGIN = 50;
 constexpr int HALF_PLY = 4;
 constexpr int EXTEND_ROOK_ENDING = 12;         // a rook exchanged into a pawn ending
@@ -51,7 +49,6 @@ constexpr int LMR_FROM_MOVE = 4;
 constexpr int LMR_FROM_DEPTH = 16;
 constexpr int LMR_DEEP_FROM_MOVE = 9;
 constexpr int LMR_DEEP_FROM_DEPTH = 24;
-constexpr int LMR_DEEP_MATERIAL = 4020;
 constexpr int LMR_HISTORY_PERCENT = 66;
 constexpr int LMR_DEEP_HISTORY_PERCENT = 33;
 constexpr int LMR_REDUCTION = 16;
@@ -156,15 +153,15 @@ static int extension(const Move &m, bool pv_node, bool in_check, int mate_threat
     }
     if (in_check || (mate_threat && ply <= 2 * iteration_depth) || recapture) {
         x = ONE_PLY;
-    } else if (total_material <= EXTENSION_MATERIAL && piece[m.to] == PAWN) {
-        // a pawn close to promotion, of either colour
+    } else if (total_material <= ENDGAME_MATERIAL_CEILING && piece[m.to] == PAWN) {
+        // in the endgame phase, a pawn close to promotion, of either colour
         const int row = row_of(m.to);
         if (row == 1 || row == 6)
             x = ONE_PLY;
         else if (row == 2 || row == 5)
             x = HALF_PLY;
     }
-    if (total_material <= EXTENSION_MATERIAL && last.captured >= KNIGHT && last.captured <= QUEEN &&
+    if (total_material <= ENDGAME_MATERIAL_CEILING && last.captured >= KNIGHT && last.captured <= QUEEN &&
         white_piece_material == 0 && black_piece_material == 0) {
         // the last piece came off: a pawn ending needs to be seen to its end
         x = last.captured == QUEEN ? EXTEND_QUEEN_ENDING : last.captured == ROOK ? EXTEND_ROOK_ENDING : ONE_PLY;
@@ -181,8 +178,9 @@ MOVE_LOOP_STEP int reduction_of(const Move &m, int legal, int depth, int extensi
     if (legal < LMR_FROM_MOVE || depth < LMR_FROM_DEPTH || extension != 0 || gives_check || follow_pv ||
         m.score >= max_history * LMR_HISTORY_PERCENT / 100)
         return 0;
+    // one step more for a late move of low history in the opening phase
     if (may_go_deeper && legal >= LMR_DEEP_FROM_MOVE && depth >= LMR_DEEP_FROM_DEPTH &&
-        m.score < max_history * LMR_DEEP_HISTORY_PERCENT / 100 && total_material > LMR_DEEP_MATERIAL)
+        m.score < max_history * LMR_DEEP_HISTORY_PERCENT / 100 && total_material > OPENING_MATERIAL_FLOOR)
         return LMR_DEEP_REDUCTION;
     return LMR_REDUCTION;
 }
@@ -281,7 +279,8 @@ int search(int alpha, int beta, int depth, int allow_null) {
     if (null_allowed && !in_check && !follow_pv && e >= beta && beta >= ply - (MATE_SCORE - 1) &&
         own_pieces > NULL_MIN_PIECE_MATERIAL && history_count < GAME_HISTORY_SIZE) {
         total_material = both_sides_material();
-        int r = total_material <= NULL_MIDGAME_MATERIAL ? NULL_REDUCTION_ENDGAME : NULL_REDUCTION_MIDGAME;
+        // in the opening phase one ply more
+        int r = total_material <= OPENING_MATERIAL_FLOOR ? NULL_REDUCTION_ENDGAME : NULL_REDUCTION_MIDGAME;
         for (int limit : NULL_DEEPER_REDUCTION)
             if (depth > limit) r++;
         const int nd = depth - ONE_PLY * r;

@@ -51,14 +51,14 @@ TEST(EvalPhase, BoundariesByTotalMaterial) {
         int phase;
     } cases[] = {
         {"4k3/p7/8/8/8/8/PPPPPPPP/RNBQKBNR w - -", 4120, OPENING_PHASE},
-        {"4k3/8/8/8/8/8/PPPPPPPP/RNBQKBNR w - -", 4020, TRANSITION_PHASE},
-        {"1r2k1r1/1b3pp1/8/8/8/8/1PP5/R1N1K2R w - -", 3035, TRANSITION_PHASE},
+        {"4k3/8/8/8/8/8/PPPPPPPP/RNBQKBNR w - -", 4020, TRANSITION_PHASE},     // the opening's floor
+        {"1r2k1r1/1b3pp1/8/8/8/8/1PP5/R1N1K2R w - -", 3035, TRANSITION_PHASE},   // one above the endgame's ceiling
         {"1r2k1r1/1n3pp1/8/8/8/8/1PP5/R1N1K2R w - -", 3030, ENDGAME_PHASE},
     };
-    EXPECT_EQ(material_phase(4021), OPENING_PHASE);
-    EXPECT_EQ(material_phase(4020), TRANSITION_PHASE);
-    EXPECT_EQ(material_phase(3035), TRANSITION_PHASE);
-    EXPECT_EQ(material_phase(3034), ENDGAME_PHASE);
+    EXPECT_EQ(material_phase(OPENING_MATERIAL_FLOOR + 1), OPENING_PHASE);
+    EXPECT_EQ(material_phase(OPENING_MATERIAL_FLOOR), TRANSITION_PHASE);
+    EXPECT_EQ(material_phase(ENDGAME_MATERIAL_CEILING + 1), TRANSITION_PHASE);
+    EXPECT_EQ(material_phase(ENDGAME_MATERIAL_CEILING), ENDGAME_PHASE);
     for (const Case &c : cases) {
         setup_with_root(c.fen);
         Traced t = traced_eval();
@@ -93,12 +93,15 @@ TEST(EvalPhase, BlendFormsTheSumFirstAndTruncatesOnce) {
     setup_with_root("r3k2r/pp6/8/8/8/8/PP6/R2QK1NR w - -");
     Traced t = traced_eval();
     ASSERT_EQ(t.trace.phase, TRANSITION_PHASE);
-    const int total = total_material;
+    // the weights run from the opening's floor down to one above the endgame's ceiling
+    const int to_opening = OPENING_MATERIAL_FLOOR - total_material;
+    const int from_endgame = total_material - (ENDGAME_MATERIAL_CEILING + 1);
+    const int range = to_opening + from_endgame;
     const EvalTraceRow *before = row(t.trace, "imbalance (endgame)");
     const EvalTraceRow *blend = row(t.trace, "blend");
     ASSERT_TRUE(before && blend);
-    EXPECT_EQ(blend->white, (before->white_eg * (4020 - total) + before->white * (total - 3035)) / 985);
-    EXPECT_EQ(blend->black, (before->black_eg * (4020 - total) + before->black * (total - 3035)) / 985);
+    EXPECT_EQ(blend->white, (before->white_eg * to_opening + before->white * from_endgame) / range);
+    EXPECT_EQ(blend->black, (before->black_eg * to_opening + before->black * from_endgame) / range);
 }
 
 TEST(EvalLazyExit, OpeningMarginIs199) {

@@ -123,7 +123,7 @@ TEST(Quiesce, HopelessDeltaReturnsStandWithoutSearching) {
     // White is a queen and a rook behind with plenty of material on the
     // board; a pawn capture cannot bring it back to alpha 0.
     prepare("rq2k3/pppp1ppp/8/4p3/3P4/8/PPP1PPPP/4K3w--");
-    ASSERT_GT(both_sides_material(), 3035);
+    ASSERT_GT(both_sides_material(), DELTA_PHASE_MATERIAL);
     ASSERT_LT(evaluate(-MATE_SCORE, MATE_SCORE), -950);
     EXPECT_EQ(quiesce(0, 1), evaluate(0, 1));
     EXPECT_EQ(node_count, 0);
@@ -132,7 +132,7 @@ TEST(Quiesce, HopelessDeltaReturnsStandWithoutSearching) {
 TEST(Quiesce, LosingCapturesAreNeverSearched) {
     // Nxe5 loses the knight to the d6 pawn: generated with score -1, not made.
     prepare("4k3/8/3p4/4p3/8/5N2/8/4K3w--");
-    EXPECT_LE(both_sides_material(), 3035);
+    EXPECT_LE(both_sides_material(), DELTA_PHASE_MATERIAL);
     quiesce(-MATE_SCORE, MATE_SCORE);
     EXPECT_EQ(node_count, 0);
 }
@@ -145,7 +145,7 @@ TEST(Quiesce, EnPassantOnlyWhenDeltaIsNegative) {
     EXPECT_EQ(node_count, 0);
     // Plenty of material, level: delta is negative and e.p. (the only capture) is tried.
     prepare("r3k2q/p6p/8/3pP3/8/8/P6P/R3K2Q w - d6 0 1");
-    ASSERT_GT(both_sides_material(), 3035);
+    ASSERT_GT(both_sides_material(), DELTA_PHASE_MATERIAL);
     ASSERT_LT(evaluate(-MATE_SCORE, MATE_SCORE), 200);
     quiesce(-MATE_SCORE, MATE_SCORE);
     EXPECT_GE(node_count, 1);
