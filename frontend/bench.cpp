@@ -55,8 +55,6 @@ static const char *const TEST_POSITIONS[] = {
     "5k2/1pp2b1p/2p5/r3PPR1/pr6/2N5/1PP4P/2KR4w--",
 };
 
-const char *bench_position() { return BENCH_POSITION; }
-
 int test_position_count() { return int(sizeof TEST_POSITIONS / sizeof TEST_POSITIONS[0]); }
 
 const char *test_position(int i) { return TEST_POSITIONS[i]; }

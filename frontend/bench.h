@@ -9,8 +9,7 @@
 void bench_command(const char *line);
 void test_command(const char *line);
 
-// The built-in positions, for the search's own tests and benchmark script.
-const char *bench_position();
+// The test command's positions, which kestrun-tool searches too.
 int test_position_count();
 const char *test_position(int i);
 
