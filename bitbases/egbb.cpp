@@ -18,13 +18,12 @@
 
 char egbb_path[EGBB_PATH_SIZE] = "./egbb/";
 int egbb_men = 5;
-int egbb_cache_size = 32;
+int egbb_cache_size = 32;   // megabytes
 
 int bitbases_available;        // 1 when the library is loaded and both entry points were found
 int bitbase_load_type;         // how freely the search probes: 1 once loaded
 egbb_probe_fn probe_bitbase;   // probe_egbb_5men of the loaded library, or nullptr
 void *egbb_handle;             // the dynamic loader's handle of the library, or nullptr
-int egbb_cache_in_bytes;       // 1 once egbb_cache_size has been turned from megabytes into bytes
 char egbb_tables_path[EGBB_PATH_SIZE];   // where the library looks for its tables; empty: egbb_path
 std::atomic<int64_t> bitbase_hits;   // probes answered, for the interface's figures
 
@@ -79,6 +78,14 @@ void report_not_loaded() {
     bitbases_available = 0;
 }
 
+// The library takes its cache in bytes, as an int.
+int clamped_megabytes(int megabytes) {
+    if (megabytes < 0) return 0;
+    return megabytes > INT_MAX / BYTES_PER_MEGABYTE ? INT_MAX / BYTES_PER_MEGABYTE : megabytes;
+}
+
+int cache_bytes() { return clamped_megabytes(egbb_cache_size) * BYTES_PER_MEGABYTE; }
+
 }  // namespace
 
 bool shared_library_is_sound(const char *name) {
@@ -130,16 +137,9 @@ void load_bitbases() {
     egbb_handle = handle;
     bitbase_load_type = LOAD_TYPE;
     probe_bitbase = probe;
-    // The setting becomes bytes once; a second load after an unload must not multiply again.
-    if (!egbb_cache_in_bytes) {
-        if (egbb_cache_size < 0) egbb_cache_size = 0;
-        if (egbb_cache_size > INT_MAX / BYTES_PER_MEGABYTE) egbb_cache_size = INT_MAX / BYTES_PER_MEGABYTE;
-        egbb_cache_size *= BYTES_PER_MEGABYTE;
-        egbb_cache_in_bytes = 1;
-    }
     load_entry = load;
     report_entry = reinterpret_cast<egbb_report_fn>(dlsym(handle, REPORT_ENTRY));
-    load(bitbase_tables_folder(), egbb_cache_size, LOAD_OPTION);
+    load(bitbase_tables_folder(), cache_bytes(), LOAD_OPTION);
     bitbases_available = 1;
     report_long_folder();
     report_damaged_tables();
@@ -160,17 +160,11 @@ const char *bitbase_tables_folder() { return egbb_tables_path[0] ? egbb_tables_p
 
 void restart_bitbases() {
     if (!bitbases_available || !load_entry) return;
-    load_entry(bitbase_tables_folder(), egbb_cache_size, LOAD_OPTION);
+    load_entry(bitbase_tables_folder(), cache_bytes(), LOAD_OPTION);
     report_damaged_tables();
 }
 
-void set_bitbase_cache_mb(int megabytes) {
-    if (megabytes < 0) megabytes = 0;
-    if (megabytes > INT_MAX / BYTES_PER_MEGABYTE) megabytes = INT_MAX / BYTES_PER_MEGABYTE;
-    egbb_cache_size = egbb_cache_in_bytes ? megabytes * BYTES_PER_MEGABYTE : megabytes;
-}
-
-int bitbase_cache_mb() { return egbb_cache_in_bytes ? egbb_cache_size / BYTES_PER_MEGABYTE : egbb_cache_size; }
+void set_bitbase_cache_mb(int megabytes) { egbb_cache_size = clamped_megabytes(megabytes); }
 
 int probe_bitbase_position() {
     if (!bitbases_available || !probe_bitbase) return BITBASE_NO_INFO;

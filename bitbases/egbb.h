@@ -15,7 +15,7 @@ using egbb_load_fn = int (*)(const char *path, int cache_bytes, int load_option)
 
 // The bitbases' settings: the library's folder (with its separator; up to
 // EGBB_PATH_SIZE - 1 characters), the most men the search probes with, and
-// the library's cache in megabytes.
+// the library's cache in megabytes (handed over in bytes).
 constexpr int EGBB_PATH_SIZE = FILE_NAME_SIZE;
 extern char egbb_path[EGBB_PATH_SIZE];
 extern int egbb_men;
@@ -25,7 +25,6 @@ extern int bitbases_available;
 extern int bitbase_load_type;
 extern egbb_probe_fn probe_bitbase;
 extern void *egbb_handle;
-extern int egbb_cache_in_bytes;
 // Probes the library answered (win, loss or draw), counted over all threads;
 // the root search resets it.
 extern std::atomic<int64_t> bitbase_hits;
@@ -55,7 +54,6 @@ void restart_bitbases();
 // The library's cache in megabytes, from now on (restart_bitbases applies it
 // to a loaded library).
 void set_bitbase_cache_mb(int megabytes);
-int bitbase_cache_mb();
 
 // Probes the current position: the side to move, both kings and at most three
 // other men. BITBASE_NO_INFO when the library is not loaded, the position has

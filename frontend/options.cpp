@@ -273,7 +273,7 @@ static long machine_megabytes() {
 bool set_memory(int total_mb, char *reason) {
     const long machine = machine_megabytes();
     const int threads = search_thread_count();
-    const int keeping = memory_limit_mb ? memory_limit_mb : hash_mb + ecache_mb * threads + bitbase_cache_mb();
+    const int keeping = memory_limit_mb ? memory_limit_mb : hash_mb + ecache_mb * threads + egbb_cache_size;
     if (total_mb < MIN_MEMORY_MB || total_mb > machine) {
         set_reason(reason, "expected %d to %ld megabytes; keeping %d", MIN_MEMORY_MB, machine, keeping);
         return false;
@@ -284,7 +284,7 @@ bool set_memory(int total_mb, char *reason) {
         return false;
     }
     // xboard repeats memory before every game: tables of the right sizes stay
-    if (split.hash_mb == hash_mb && split.ecache_mb == ecache_mb && split.bitbase_cache_mb == bitbase_cache_mb()) {
+    if (split.hash_mb == hash_mb && split.ecache_mb == ecache_mb && split.bitbase_cache_mb == egbb_cache_size) {
         memory_limit_mb = total_mb;
         return true;
     }

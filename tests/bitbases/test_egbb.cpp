@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -38,7 +39,6 @@ void load_from(const std::string &dir) {
 TEST(BitbaseLoader, OpensLibraryAndHandsOverPathCacheAndOption) {
     engine_init();
     egbb_cache_size = 32;
-    egbb_cache_in_bytes = 0;
     std::string out = capture_stdout([] { load_from(FAKE_DIR); });
     EXPECT_EQ(out, "");
     ASSERT_EQ(bitbases_available, 1);
@@ -46,9 +46,21 @@ TEST(BitbaseLoader, OpensLibraryAndHandsOverPathCacheAndOption) {
     EXPECT_NE(probe_bitbase, nullptr);
     EXPECT_EQ(std::string(fake_entry<const char *(*)()>("fake_egbb_load_path")()), FAKE_DIR);
     EXPECT_EQ(fake_entry<int (*)()>("fake_egbb_load_cache_bytes")(), 32 * 1048576);
-    EXPECT_EQ(egbb_cache_size, 32 * 1048576);   // the setting itself now holds bytes
+    EXPECT_EQ(egbb_cache_size, 32);   // the setting stays in megabytes
     EXPECT_EQ(fake_entry<int (*)()>("fake_egbb_load_option")(), 1);
     EXPECT_EQ(fake_entry<int (*)()>("fake_egbb_load_calls")(), 1);
+
+    // A new size (the memory command) reaches the loaded library in bytes,
+    // as large as an int holds at the most; the setting stays in megabytes.
+    const struct {
+        int megabytes, kept_mb;
+    } sizes[] = {{64, 64}, {4096, INT_MAX / 1048576}, {-1, 0}, {32, 32}};
+    for (const auto &c : sizes) {
+        set_bitbase_cache_mb(c.megabytes);
+        restart_bitbases();
+        EXPECT_EQ(egbb_cache_size, c.kept_mb) << c.megabytes;
+        EXPECT_EQ(fake_entry<int (*)()>("fake_egbb_load_cache_bytes")(), c.kept_mb * 1048576) << c.megabytes;
+    }
 
     out = capture_stdout(unload_bitbases);
     EXPECT_EQ(out, "");
@@ -58,7 +70,7 @@ TEST(BitbaseLoader, OpensLibraryAndHandsOverPathCacheAndOption) {
     // The library is really gone from the process.
     EXPECT_EQ(dlopen((FAKE_DIR + "egbbso.so").c_str(), RTLD_LAZY | RTLD_NOLOAD), nullptr);
 
-    // Loading again later converts the cache size only once.
+    // Loading again later hands over the same size.
     load_from(FAKE_DIR);
     ASSERT_EQ(bitbases_available, 1);
     EXPECT_EQ(fake_entry<int (*)()>("fake_egbb_load_cache_bytes")(), 32 * 1048576);
