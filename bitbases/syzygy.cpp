@@ -17,8 +17,8 @@
 #include "board/attack.h"
 #include "board/base/text.h"
 #include "board/fen.h"
-#include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/moves.h"
 
 char syzygy_path[SYZYGY_PATH_SIZE];
 char syzygy_library[SYZYGY_LIBRARY_SIZE] = "libfathom.so.1";
@@ -524,9 +524,7 @@ Move engine_move(unsigned from, unsigned to, unsigned promotes) {
         const Move &m = list[i];
         if (m.from != int(from ^ FLIP_RANKS) || m.to != int(to ^ FLIP_RANKS)) continue;
         if (promotes ? m.type != PROMOTION_TYPE[promotes] : is_promotion(m.type)) continue;
-        if (!make_move(m)) continue;
-        unmake_move();
-        return m;
+        if (try_move(m)) return m;
     }
     return no_move;
 }

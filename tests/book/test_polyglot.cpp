@@ -12,6 +12,7 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/moves.h"
 #include "board/position.h"
 #include "board/variant.h"
 #include "book/book.h"
@@ -54,10 +55,7 @@ int legal_move_count() {
     Move list[MAX_MOVES];
     int count = generate_moves(list), legal = 0;
     for (int i = 0; i < count; i++)
-        if (make_move(list[i])) {
-            unmake_move();
-            legal++;
-        }
+        if (try_move(list[i])) legal++;
     return legal;
 }
 

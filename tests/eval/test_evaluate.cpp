@@ -7,6 +7,7 @@
 
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/moves.h"
 #include "eval/cache.h"
 #include "eval/pawns.h"
 #include "tests/helpers/engine.h"
@@ -432,8 +433,7 @@ TEST(EvalSymmetry, RandomGames) {
             const int n = generate_moves(list);
             std::vector<Move> legal, captures;
             for (int i = 0; i < n; i++) {
-                if (!make_move(list[i])) continue;
-                unmake_move();
+                if (!try_move(list[i])) continue;
                 legal.push_back(list[i]);
                 if (piece[list[i].to] != EMPTY) captures.push_back(list[i]);
             }
@@ -487,8 +487,7 @@ TEST(EvalPawnTable, SameScoresAsSquareBySquare) {
             const int n = generate_moves(list);
             std::vector<Move> legal;
             for (int i = 0; i < n; i++) {
-                if (!make_move(list[i])) continue;
-                unmake_move();
+                if (!try_move(list[i])) continue;
                 legal.push_back(list[i]);
             }
             if (legal.empty()) break;

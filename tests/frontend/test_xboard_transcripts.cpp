@@ -12,6 +12,7 @@
 #include "board/fen.h"
 #include "board/makemove.h"
 #include "board/movegen.h"
+#include "board/moves.h"
 #include "board/position.h"
 #include "board/variant.h"
 #include "frontend/input.h"
@@ -226,10 +227,7 @@ TEST(XboardTranscript, FiftyMoveLine) {
             Move replies[MAX_MOVES];
             int n = generate_moves(replies), legal = 0;
             for (int j = 0; j < n; j++)
-                if (make_move(replies[j])) {
-                    unmake_move();
-                    legal++;
-                }
+                if (try_move(replies[j])) legal++;
             int own_king = side == WHITE ? white_king_sq : black_king_sq;
             bool quiet = legal > 0 && seen.count(hash_key) == 0;
             // no checks either: a check may leave a capture as the only answer
