@@ -49,7 +49,6 @@ void perft_command(const char *line) {
     set_variant(VARIANT_NORMAL);
     printf("variante = %s\n", variant_name);
     setup_position(START_POSITION);
-    ply = 0;
     printf("Performance Test\n");
     printf("Ply\tSeconds\tNodes\n");
     if (depth < 0) return;

@@ -28,10 +28,7 @@ bool setup_with_depth(const char *command, int &argc, char **argv, int &depth) {
     return true;
 }
 
-void start_fresh() {
-    reset_ordering_tables();
-    ply = 0;
-}
+void start_fresh() { reset_ordering_tables(); }
 
 }  // namespace
 
