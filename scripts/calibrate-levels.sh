@@ -7,9 +7,9 @@
 # wins/draws/losses, the score and the rating difference with its 95% margin.
 #
 #   scripts/calibrate-levels.sh [options]
-#     --levels "A B C"   the ratings, lowest first (default "1400 1700 1950")
-#     --games N          games per match (default 40)
-#     --parallel P       games side by side in each match (default 2)
+#     --levels "A B C"   the ratings, lowest first (default "1350 1500 1600 1800")
+#     --games N          games per match (default 60)
+#     --parallel P       games side by side in each match (default 3)
 #     --engine PATH      the Kestrun binary (default build/release/kestrun, built when missing)
 #     --rundir DIR       Kestrun's working directory (default ./run, laid out by prepare-rundir.sh)
 #     --seed N           the openings of the first match; each match takes the next seed (default 1)
@@ -25,9 +25,9 @@ top=$(cd "$(dirname "$0")/.." && pwd) || exit 2
 fail() { echo "calibrate-levels.sh: $*" >&2; exit 2; }
 
 main() {
-levels="1400 1700 1950"
-games=40
-parallel=2
+levels="1350 1500 1600 1800"
+games=60
+parallel=3
 engine=
 rundir=
 seed=1
