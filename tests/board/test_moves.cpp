@@ -12,6 +12,15 @@
 
 namespace {
 
+SavedPosition position_now() {
+    SavedPosition now;
+    capture_state(now);
+    return now;
+}
+
+// Every variable of the position is as `before` captured it.
+void expect_position_is(const SavedPosition &before) { EXPECT_EQ(state_difference(before, position_now()), ""); }
+
 struct NamedMove {
     const char *what;
     const char *fen;
@@ -38,11 +47,9 @@ TEST(Moves, FindAndPlayTheNamedMoveOnlyWhenLegal) {
         setup_or_fail(c.fen);
         Move list[MAX_MOVES];
         const int count = generate_moves(list);
-        SavedPosition before, after;
-        capture_state(before);
+        const SavedPosition before = position_now();
         const int found = find_legal(list, count, c.move);
-        capture_state(after);
-        EXPECT_EQ(state_difference(before, after), "");
+        expect_position_is(before);
         ASSERT_EQ(found >= 0, c.legal);
         if (found >= 0) {
             EXPECT_TRUE(same_move(list[found], c.move));
@@ -51,16 +58,14 @@ TEST(Moves, FindAndPlayTheNamedMoveOnlyWhenLegal) {
         const int played = play_legal(list, count, c.move);
         EXPECT_EQ(played, found);
         if (played < 0) {
-            capture_state(after);
-            EXPECT_EQ(state_difference(before, after), "");
+            expect_position_is(before);
             continue;
         }
         EXPECT_EQ(history_count, before.history_count + 1);
         EXPECT_EQ(side, 1 - before.side);
         EXPECT_EQ(ply, 0);   // a move of the game: the next search's root
         take_back_game_move();
-        capture_state(after);
-        EXPECT_EQ(state_difference(before, after), "");
+        expect_position_is(before);
     }
 }
 
@@ -68,8 +73,7 @@ TEST(Moves, FindAndPlayTheNamedMoveOnlyWhenLegal) {
 // is the one a setup of its FEN gives.
 TEST(Moves, GameMovesKeepTheRootAtPlyZero) {
     setup_or_fail(START_POSITION);
-    SavedPosition start, now;
-    capture_state(start);
+    const SavedPosition start = position_now();
     for (const Move &m : {mv("e2", "e4", MOVE_DOUBLE), mv("c7", "c5", MOVE_DOUBLE), mv("g1", "f3")}) {
         Move list[MAX_MOVES];
         ASSERT_GE(play_legal(list, generate_moves(list), m), 0);
@@ -86,8 +90,7 @@ TEST(Moves, GameMovesKeepTheRootAtPlyZero) {
         take_back_game_move();
         EXPECT_EQ(ply, 0);
     }
-    capture_state(now);
-    EXPECT_EQ(state_difference(start, now), "");
+    expect_position_is(start);
 }
 
 // Handing the move over: the key and the en-passant square follow and the
@@ -112,12 +115,10 @@ TEST(Moves, GiveMoveToTheOtherSide) {
         if (c.played) {
             ASSERT_TRUE(play_coordinates(c.played));
         }
-        SavedPosition before, after;
-        capture_state(before);
+        const SavedPosition before = position_now();
         ASSERT_EQ(give_move_to(c.to), c.given);
         if (!c.given) {
-            capture_state(after);
-            EXPECT_EQ(state_difference(before, after), "");
+            expect_position_is(before);
             continue;
         }
         EXPECT_TRUE(board_is_consistent());
@@ -146,11 +147,9 @@ TEST(Moves, FirstLegalSkipsRefusedEntries) {
         setup_or_fail(c.fen);
         Move list[MAX_MOVES];
         const int count = generate_moves(list);
-        SavedPosition before, after;
-        capture_state(before);
+        const SavedPosition before = position_now();
         const int first = first_legal(list, count);
-        capture_state(after);
-        EXPECT_EQ(state_difference(before, after), "");
+        expect_position_is(before);
         ASSERT_EQ(first >= 0, c.has_move);
         for (int i = 0; i < (first >= 0 ? first : count); i++) EXPECT_FALSE(try_move(list[i])) << i;
         if (first >= 0) {
