@@ -15,6 +15,11 @@ case "$kind" in
   *) echo "unknown build kind $kind" >&2; exit 2 ;;
 esac
 flags+=(-DKESTRUN_WERROR="${KESTRUN_WERROR:-OFF}")
+# Scripts started side by side build the same folder: one build at a time,
+# so that none links over another's half-written binary.
+mkdir -p "$dir"
+exec 9> "$dir/.build.lock"
+flock 9
 cmake -S "$top" -B "$dir" "${flags[@]}" >/dev/null
 cmake --build "$dir" -j "$(nproc)" >&2
 echo "$dir"

@@ -10,8 +10,9 @@
 #     --levels "A B C"   the ratings, lowest first (default "1350 1500 1600 1800")
 #     --games N          games per match (default 60)
 #     --parallel P       games side by side in each match (default 3)
-#     --engine PATH      the Kestrun binary (default build/release/kestrun, built when missing)
-#     --rundir DIR       Kestrun's working directory (default ./run, laid out by prepare-rundir.sh)
+#     --engine PATH      the Kestrun binary (default build/release/kestrun, built first)
+#     --rundir DIR       Kestrun's working directory (default ./run for the release build, else
+#                        ./run-KIND for build/KIND, laid out by prepare-rundir.sh)
 #     --seed N           the openings of the first match; each match takes the next seed (default 1)
 #     --out DIR          where each match keeps its transcripts (default: a new temp dir)
 #     --steps-only       only the matches of each level against the one below
@@ -21,8 +22,8 @@
 # Exit status: 0 when Kestrun made no fault in any match, 1 when it did, 2 when
 # a match could not be run.
 set -uo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd) || exit 2
-fail() { echo "calibrate-levels.sh: $*" >&2; exit 2; }
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh" || exit 2
 
 main() {
 levels="1350 1500 1600 1800"
@@ -46,21 +47,12 @@ while [ $# -gt 0 ]; do
         --out) out=${2:?}; shift 2 ;;
         --steps-only) anchor=0; shift ;;
         --anchor-only) steps=0; shift ;;
-        -h|--help) sed -n '2,/^$/s/^# \{0,1\}//p' "$0"; exit 0 ;;
+        -h|--help) print_help; exit 0 ;;
         *) extra+=("$1"); shift ;;
     esac
 done
-if [ -z "$engine" ]; then
-    engine="$("$top/scripts/build.sh" release)/kestrun" || fail "the build failed"
-fi
-[ -x "$engine" ] || fail "no engine $engine"
-engine=$(cd "$(dirname "$engine")" && pwd)/$(basename "$engine")
-if [ -z "$rundir" ]; then
-    rundir=$top/run
-    "$top/scripts/prepare-rundir.sh" "$(dirname "$engine")" "$rundir" >/dev/null || fail "prepare-rundir.sh failed"
-fi
-[ -d "$rundir" ] || fail "no run directory $rundir"
-rundir=$(cd "$rundir" && pwd)
+engine=$(engine_path "$engine") || exit 2
+rundir=$(rundir_path "$engine" "$rundir") || exit 2
 [ -n "$out" ] || out=$(mktemp -d "${TMPDIR:-/tmp}/kestrun-levels.XXXXXX") || fail "no temp dir"
 mkdir -p "$out" || fail "cannot make $out"
 

@@ -27,7 +27,7 @@
 #     --ponder          both engines ponder
 #     --uci             Kestrun speaks UCI, through the polyglot adapter that
 #                       xboard starts for it (-fUCI)
-#     --engine PATH     the Kestrun binary (default build/release/kestrun, built when missing)
+#     --engine PATH     the Kestrun binary (default build/release/kestrun, built first)
 #     --rundir DIR      Kestrun's working directory (default ./run for the release build, else
 #                       ./run-KIND for build/KIND, laid out by prepare-rundir.sh)
 #     --out DIR         where games, debug logs and engine logs are kept (default: a new temp dir)
@@ -45,8 +45,8 @@
 set -uo pipefail
 # No set -e: the judging below counts what went wrong instead of stopping at
 # it. A set-up step that fails ends the script at once with status 2 (fail).
-top=$(cd "$(dirname "$0")/.." && pwd) || exit 2
-fail() { echo "match.sh: $*" >&2; exit 2; }
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh" || exit 2
 
 # Everything runs from main, at the bottom: bash has then read the whole file
 # before it starts, so editing the script cannot upset a match in progress.
@@ -93,8 +93,8 @@ while (($#)); do
     --seed) seed=$2; shift 2 ;;
     --fens) fens=$2; shift 2 ;;
     --judge) judge_only=$2; shift 2 ;;
-    -h|--help) usage; exit 0 ;;
-    *) echo "match.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
+    -h|--help) print_help; exit 0 ;;
+    *) echo "match.sh: unknown option $1" >&2; print_help >&2; exit 2 ;;
   esac
 done
 if [[ -n "$judge_only" ]]; then
@@ -153,12 +153,7 @@ if [[ "$variant" == fischerandom && "$opponent" != sjaakii && "$opponent" != sto
   exit 2
 fi
 
-if [[ -z "$engine" ]]; then
-  engine="$top/build/release/kestrun"
-  [[ -x "$engine" ]] || "$top/scripts/build.sh" release >/dev/null || exit 2
-fi
-[[ -x "$engine" ]] || fail "no engine at $engine"
-engine=$(cd "$(dirname "$engine")" && pwd)/$(basename "$engine") || exit 2
+engine=$(engine_path "$engine") || exit 2
 for n in $threads $opponent_threads; do
   [[ "$n" =~ ^[0-9]+$ && "$n" -ge 1 ]] || { echo "match.sh: a thread count must be a positive number" >&2; exit 2; }
 done
@@ -171,15 +166,7 @@ with_threads() {   # threads, engine command
 }
 kestrun_cmd=$(with_threads "$threads" "$engine")
 [[ "$opponent" == kestrun ]] && opponent_cmd=$(with_threads "$opponent_threads" "$engine")
-if [[ -z "$rundir" ]]; then
-  # One run directory per build: a sanitized build lays out an instrumented
-  # bitbase library that the optimised engine cannot load.
-  kind=$(basename "$(dirname "$engine")")
-  if [[ "$kind" == release ]]; then rundir="$top/run"; else rundir="$top/run-$kind"; fi
-  "$top/scripts/prepare-rundir.sh" "$(dirname "$engine")" "$rundir" || exit 2
-fi
-[[ -d "$rundir" ]] || fail "no run directory $rundir"
-rundir=$(cd "$rundir" && pwd) || exit 2
+rundir=$(rundir_path "$engine" "$rundir") || exit 2
 if [[ -z "$out" ]]; then
   out=$(mktemp -d "${TMPDIR:-/tmp}/kestrun-match-XXXXXX") || fail "cannot make a folder for the logs"
 fi
@@ -456,8 +443,5 @@ note "Kestrun faults: $faults"
 ((faults == 0)) || return 1
 return 0
 }
-
-# The help is the comment block at the top of this file, all of it.
-usage() { awk 'NR > 1 { if (!/^#/) exit; if (/^# shellcheck /) next; sub(/^# ?/, ""); print }' "$0"; }
 
 main "$@"; exit $?   # one line: bash has read the exit before main runs

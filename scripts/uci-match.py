@@ -21,7 +21,7 @@ threefold repetition, insufficient material, or a draw adjudicated after
     --self               Kestrun against itself: the opponent is the same binary with the same
                          run directory and options, its faults count as Kestrun's, and every
                          game has an opening of its own
-    --engine PATH        the Kestrun binary (default build/release/kestrun, built when missing)
+    --engine PATH        the Kestrun binary (default build/release/kestrun, built first)
     --rundir DIR         Kestrun's working directory (default ./run for the release build, else
                          ./run-KIND, laid out by prepare-rundir.sh)
     --option NAME=VALUE  a setoption for Kestrun, sent after uciok (repeatable)
@@ -76,7 +76,8 @@ import threading
 import time
 from concurrent.futures import ThreadPoolExecutor
 
-TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+from lib import TOP, engine_and_rundir
+
 BAD_INFO = re.compile(r'illegal|refused|unknown|cannot|not enough', re.IGNORECASE)
 HANDSHAKE_SECONDS = 30   # uciok and readyok; a sanitized build loading its tables is slow
 NODES_SEARCH_SECONDS = 60   # a search of --nodes nodes that has not answered by then never will
@@ -908,23 +909,10 @@ def parse_options(values, what):
 
 
 def prepare(args):
-    if args.engine is None:
-        args.engine = os.path.join(TOP, 'build', 'release', 'kestrun')
-        if not os.access(args.engine, os.X_OK):
-            subprocess.run([os.path.join(TOP, 'scripts', 'build.sh'), 'release'], stdout=subprocess.DEVNULL, check=False)
-    args.engine = os.path.abspath(args.engine)
-    if not os.access(args.engine, os.X_OK):
-        raise SetupError(f'no engine at {args.engine}')
-    if args.rundir is None:
-        kind = os.path.basename(os.path.dirname(args.engine))
-        args.rundir = os.path.join(TOP, 'run' if kind == 'release' else f'run-{kind}')
-        r = subprocess.run([os.path.join(TOP, 'scripts', 'prepare-rundir.sh'), os.path.dirname(args.engine),
-                            args.rundir], stdout=subprocess.DEVNULL, check=False)
-        if r.returncode != 0:
-            raise SetupError('prepare-rundir.sh failed')
-    if not os.path.isdir(args.rundir):
-        raise SetupError(f'no run directory {args.rundir}')
-    args.rundir = os.path.abspath(args.rundir)
+    chosen = engine_and_rundir(args.engine, args.rundir, 'uci-match.py')
+    if chosen is None:
+        raise SystemExit(2)   # lib.sh has said why
+    args.engine, args.rundir = chosen
     if args.self_play:
         args.opponent = args.engine
     if args.nodes is not None and (args.nodes < 1 or args.ponder):
