@@ -2,11 +2,14 @@
 # Full evaluations per second on a fixed set of positions from every phase,
 # with the evaluation cache kept out of the way. Usage: scripts/bench-eval.sh [REPEAT]
 # (REPEAT evaluations per position, default 20000). Builds the release binary first.
+# Exit status: 0 when the benchmark ran, non-zero when the build or the tool failed.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
+answer_help "$@"
 dir=$("$top/scripts/build.sh" release)
-positions=$(mktemp)
-trap 'rm -f "$positions"' EXIT
+make_scratch
+positions=$work/positions
 cat >"$positions" <<'FENS'
 # opening phase
 rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1

@@ -7,15 +7,18 @@
 # Usage: scripts/bench-movetime.sh [ROUNDS] [MOVETIMES...]
 #        (default 2 rounds; 100 300 1000 ms)
 # Builds the release binary first.
+# Exit status: 0 when the benchmark ran, non-zero when the build failed or the
+# engine ended before it was told to.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
+answer_help "$@"
 rounds=${1:-2}
 shift || true
 times=("$@")
 ((${#times[@]})) || times=(100 300 1000)
 dir=$("$top/scripts/build.sh" release)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_scratch
 cd "$work"
 
 echo "== $rounds rounds of 12 positions; load average $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"

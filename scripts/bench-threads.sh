@@ -8,15 +8,17 @@
 #        (default 1000 ms; 1 2 4 8)
 # Builds the release binary first. The machine should be otherwise idle: a
 # thread count above the free cores measures the load, not the search.
+# Exit status: 0 when the benchmark ran, non-zero when the build or the tool failed.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
+answer_help "$@"
 ms=${1:-1000}
 shift || true
 counts=("$@")
 ((${#counts[@]})) || counts=(1 2 4 8)
 dir=$("$top/scripts/build.sh" release)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_scratch
 
 echo "== $ms ms a position, 25 positions; load average $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
 printf "%8s %12s %14s %10s %10s\n" threads "mean depth" "nodes/s" speed-up "time s"

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Builds one configuration: release (default), sanitize (AddressSanitizer and
-# UBSan), tsan (ThreadSanitizer) or fuzz. Prints the build directory.
+# UBSan), tsan (ThreadSanitizer) or fuzz. Prints the build directory,
+# build/KIND; the compiler's output goes to standard error.
+# Usage: scripts/build.sh [release|sanitize|tsan|fuzz]
 # KESTRUN_WERROR=ON in the environment makes every compiler warning an error (.ci/run sets it).
+# Exit status: 0 when the build succeeded, non-zero when it failed (2: no such kind).
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
+answer_help "$@"
 kind=${1:-release}
 dir="$top/build/$kind"
 case "$kind" in
@@ -12,7 +17,7 @@ case "$kind" in
   tsan) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUN_TSAN=ON) ;;
   # libFuzzer targets with ASan and UBSan; clang only (scripts/packages.d/fuzz.txt)
   fuzz) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUN_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
-  *) echo "unknown build kind $kind" >&2; exit 2 ;;
+  *) fail "unknown build kind $kind" ;;
 esac
 flags+=(-DKESTRUN_WERROR="${KESTRUN_WERROR:-OFF}")
 # Scripts started side by side build the same folder: one build at a time,

@@ -1,21 +1,27 @@
 #!/usr/bin/env bash
-# Runs shellcheck over every shell script of the repository, and checks that
-# each script with a --help prints the whole comment block at its top (the
-# exit codes included, no line of code); exits non-zero when it finds
-# anything. The tests run it too.
+# Runs shellcheck over every shell script of the repository and pyflakes over
+# the Python scripts, and checks that each script with a --help prints the
+# whole comment block at its top (the exit codes included, no line of code);
+# exits non-zero when it finds anything. The tests run it too.
+# Exit status: 0 when nothing was found, 1 when something was, 2 when a
+# checker is missing.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
+answer_help "$@"
+need shellcheck pyflakes3
 cd "$top"
-command -v shellcheck >/dev/null ||
-  { echo "check-scripts.sh: shellcheck is missing (scripts/install-deps.sh installs it)" >&2; exit 2; }
 mapfile -t scripts < <(find scripts data tests -name '*.sh' -type f | sort)
 scripts+=(test.sh run.sh .ci/run)
 shellcheck "${scripts[@]}"
 echo "shellcheck: ${#scripts[@]} scripts, nothing found"
-mapfile -t with_help < <(grep -l '^ *-h *| *--help)' scripts/*.sh | grep -v check-scripts.sh)
+mapfile -t python < <(find scripts -name '*.py' -type f | sort)
+pyflakes3 "${python[@]}" || exit 1
+echo "pyflakes: ${#python[@]} Python files, nothing found"
+mapfile -t with_help < <(grep -l '^[^#]*\(print_help\|answer_help\)' scripts/*.sh | grep -v '/lib\.sh$')
 for script in "${with_help[@]}"; do
   help=$("$script" --help) || { echo "$script --help: exit status $?" >&2; exit 1; }
   grep -q '^Exit status' <<<"$help" || { echo "$script --help: no exit status" >&2; exit 1; }
-  if grep -q '^set -\|^top=' <<<"$help"; then echo "$script --help: prints code" >&2; exit 1; fi
+  if grep -q '^set -\|^source \|^top=' <<<"$help"; then echo "$script --help: prints code" >&2; exit 1; fi
 done
 echo "--help: ${#with_help[@]} scripts print their whole header"

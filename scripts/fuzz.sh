@@ -14,7 +14,8 @@
 # committed corpus once the fault is mended, so that the test suite replays it.
 # Exit status: 0 when no target crashed, 1 when one did, 2 when nothing could run.
 set -uo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh" || exit 2
 
 # Everything runs from main, at the bottom: bash has then read the whole file
 # before it starts, so editing the script cannot upset a run in progress.
@@ -28,17 +29,15 @@ while (($#)); do
     --time) seconds=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
-    -h|--help) awk 'NR > 1 { if (!/^#/) exit; if (/^# shellcheck /) next; sub(/^# ?/, ""); print }' "$0"; exit 0 ;;   # the comment block at the top, all of it
-    -*) echo "fuzz.sh: unknown option $1" >&2; exit 2 ;;
+    -h|--help) print_help; exit 0 ;;
+    -*) fail "unknown option $1" ;;
     *) targets+=("$1"); shift ;;
   esac
 done
 ((${#targets[@]})) || targets=(setup xboard uci config rebel_book polyglot_book options)
 
-build=$("$top/scripts/build.sh" fuzz) || { echo "fuzz.sh: the fuzz build failed" >&2; exit 2; }
-[[ -n "$out" ]] || out=$(mktemp -d "${TMPDIR:-/tmp}/kestrun-fuzz-XXXXXX")
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
+build=$("$top/scripts/build.sh" fuzz) || fail "the fuzz build failed"
+out=$(out_dir fuzz "$out") || exit 2
 
 # A slow input (a search that never ends) is a fault too: 20 s per input.
 run_target() {
@@ -53,10 +52,7 @@ run_target() {
 
 running=0
 for target in "${targets[@]}"; do
-  if [[ ! -x "$build/fuzz_$target" ]]; then
-    echo "fuzz.sh: no target $target" >&2
-    exit 2
-  fi
+  [[ -x "$build/fuzz_$target" ]] || fail "no target $target"
   run_target "$target" &
   running=$((running + 1))
   if ((running >= jobs)); then

@@ -19,8 +19,8 @@
 # Exit status: 0 when every session saw book moves and engine moves, 1 when
 # one did not, 2 when the check could not be run.
 set -uo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd) || exit 2
-usage() { awk 'NR > 1 { if (!/^#/) exit; sub(/^# ?/, ""); print }' "$0"; }
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh" || exit 2
 
 engine="" out="" only="gnome-uci,gnome-xboard,pychess-uci,pychess-xboard"
 inner=""
@@ -30,8 +30,8 @@ while (($#)); do
     --out) out=$2; shift 2 ;;
     --only) only=$2; shift 2 ;;
     --inner) inner=$2; out=$3; shift 3 ;;
-    -h|--help) usage; exit 0 ;;
-    *) echo "gui-check.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
+    -h|--help) print_help; exit 0 ;;
+    *) echo "gui-check.sh: unknown option $1" >&2; print_help >&2; exit 2 ;;
   esac
 done
 
@@ -117,23 +117,18 @@ if [[ -n "$inner" ]]; then
     gnome-xboard) run_gnome "Kestrun (xboard)" ;;
     pychess-uci) run_pychess uci ;;
     pychess-xboard) run_pychess xboard ;;
-    *) echo "gui-check.sh: unknown session $inner" >&2; exit 2 ;;
+    *) fail "unknown session $inner" ;;
   esac
   exit 0
 fi
 
 # ---- the whole check ----
 
-for tool in xvfb-run dbus-run-session xdotool import gsettings /usr/games/gnome-chess /usr/games/pychess; do
-  command -v "$tool" >/dev/null ||
-    { echo "gui-check.sh: $tool is missing (scripts/install-deps.sh installs scripts/packages.d/gui.txt)" >&2; exit 2; }
-done
-engine=${engine:-$(command -v kestrun)} ||
-  { echo "gui-check.sh: no kestrun on the PATH; install it (README) or give --engine" >&2; exit 2; }
-[[ -x "$engine" ]] || { echo "gui-check.sh: $engine is not a program" >&2; exit 2; }
-out=${out:-$(mktemp -d /tmp/kestrun-gui.XXXXXX)}
-mkdir -p "$out/bin" "$out/logs" "$out/shots" || exit 2
-out=$(cd "$out" && pwd) || exit 2
+need xvfb-run dbus-run-session xdotool import gsettings /usr/games/gnome-chess /usr/games/pychess
+engine=${engine:-$(command -v kestrun)} || fail "no kestrun on the PATH; install it (README) or give --engine"
+[[ -x "$engine" ]] || fail "$engine is not a program"
+out=$(out_dir gui "$out") || exit 2
+mkdir -p "$out/bin" "$out/logs" "$out/shots" || fail "cannot make the folders in $out"
 # The wrapper: named kestrun, so that engines.conf can say binary=kestrun.
 cat > "$out/bin/kestrun" <<EOF
 #!/usr/bin/env bash
@@ -144,7 +139,7 @@ chmod +x "$out/bin/kestrun"
 # The engines.conf lines of the README.
 # shellcheck disable=SC2016   # the backquotes are the README's, not the shell's
 sed -n '/^  \[Kestrun/,/^  ```/{/```/d;s/^  //;p}' "$top/README.md" > "$out/engines.conf"
-grep -q '^\[Kestrun\]' "$out/engines.conf" || { echo "gui-check.sh: no engines.conf lines in the README" >&2; exit 2; }
+grep -q '^\[Kestrun\]' "$out/engines.conf" || fail "no engines.conf lines in the README"
 
 status=0
 IFS=, read -r -a sessions <<<"$only"

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in scripts/packages.d/*.txt that are not installed yet.
+# Installs the Debian packages listed in scripts/packages.d/*.txt that are not
+# installed yet (through sudo unless run as root). Usage: scripts/install-deps.sh
+# Exit status: 0 when every package is installed, non-zero when apt-get failed.
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
+answer_help "$@"
 missing=()
-for list in "$here"/packages.d/*.txt; do
+for list in "$top"/scripts/packages.d/*.txt; do
   while read -r pkg; do
     [[ -z "$pkg" || "$pkg" == \#* ]] && continue
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")

@@ -21,6 +21,58 @@ print_help() {
   awk 'NR > 1 { if (!/^#/) exit; if (/^# shellcheck /) next; sub(/^# ?/, ""); print }' "$0"
 }
 
+# For a script whose arguments are all its own (no options): -h or --help
+# first prints the help and ends the script.
+answer_help() {
+  [[ "${1:-}" == -h || "${1:-}" == --help ]] || return 0
+  print_help
+  exit 0
+}
+
+# Fails unless every program named is installed.
+need() {   # PROGRAM...
+  local program
+  for program; do
+    command -v "$program" >/dev/null || fail "$program is missing (scripts/install-deps.sh installs it)"
+  done
+}
+
+# Whether the word is a whole number above 0.
+positive() {   # WORD
+  [[ "$1" =~ ^[0-9]+$ ]] && ((10#$1 > 0))
+}
+
+# The folder where a run keeps what it writes: DIR when one is given (made
+# when missing), else a new one, /tmp/kestrun-NAME-XXXXXX. Prints its
+# absolute path.
+out_dir() {   # NAME [DIR]
+  local dir=${2:-}
+  if [[ -z "$dir" ]]; then
+    dir=$(mktemp -d "${TMPDIR:-/tmp}/kestrun-$1-XXXXXX") || fail "cannot make a folder for the logs"
+  fi
+  mkdir -p "$dir" || fail "cannot make $dir"
+  (cd "$dir" && pwd)
+}
+
+# A scratch folder, work, removed when the script ends.
+make_scratch() {
+  work=$(mktemp -d) || fail "cannot make a scratch folder"
+  trap 'rm -rf "$work"' EXIT
+}
+
+# The median of the numbers on standard input, one a line; of an even count
+# the mean of the middle two, with DECIMALS decimals.
+median() {   # DECIMALS
+  sort -n | awk -v format="%.$1f\n" '{ v[NR] = $1 }
+    END { if (NR % 2) print v[(NR + 1) / 2]; else printf format, (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# Adds the line "KEY VALUE" to the settings file (kestrun.ini) unless KEY is
+# set there already: a value the user chose stays.
+set_key() {   # FILE KEY VALUE
+  grep -q "^$2[[:space:]]" "$1" 2>/dev/null || printf '%s %s\n' "$2" "$3" >> "$1"
+}
+
 # The Kestrun binary a script runs: PATH when one is given, else
 # build/release/kestrun, built first (scripts/build.sh release). Prints its
 # absolute path.

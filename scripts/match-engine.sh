@@ -6,11 +6,12 @@
 # engine only as a loss on time, so the status file is what tells the two apart.
 # No set -e: the engine's own exit status is what this script passes on.
 set -u
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh" || exit 2
 logdir=$1
 shift
 tag="$logdir/engine-$$"
-{ mkdir -p "$logdir" && printf '%s\n' "$*" > "$tag.command"; } ||
-  { echo "match-engine.sh: cannot write into $logdir" >&2; exit 2; }
+{ mkdir -p "$logdir" && printf '%s\n' "$*" > "$tag.command"; } || fail "cannot write into $logdir"
 "$@" 2> "$tag.stderr"
 status=$?
 printf '%d\n' "$status" > "$tag.status"

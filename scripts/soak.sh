@@ -26,7 +26,8 @@
 # against stockfish at UCI_Elo 1500 8% and pondering 5%.
 # Exit status: 0 when Kestrun made no fault, 1 when it did, 2 when a leg could not run.
 set -uo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh" || exit 2
 
 main() {
 games=200
@@ -45,17 +46,16 @@ while (($#)); do
     --out) out=$2; shift 2 ;;
     --seed) seed=$2; shift 2 ;;
     --legs) only=",$2,"; shift 2 ;;
-    -h|--help) awk 'NR > 1 { if (!/^#/) exit; if (/^# shellcheck /) next; sub(/^# ?/, ""); print }' "$0"; exit 0 ;;   # the comment block at the top, all of it
-    *) echo "soak.sh: unknown option $1" >&2; exit 2 ;;
+    -h|--help) print_help; exit 0 ;;
+    *) fail "unknown option $1" ;;
   esac
 done
-[[ "$games" =~ ^[0-9]+$ && "$games" -ge 10 ]] || { echo "soak.sh: --games needs a number of at least 10" >&2; exit 2; }
+[[ "$games" =~ ^[0-9]+$ && "$games" -ge 10 ]] || fail "--games needs a number of at least 10"
 
 "$top/scripts/install-deps.sh" || exit 2
-[[ -n "$out" ]] || out=$(mktemp -d "${TMPDIR:-/tmp}/kestrun-soak-XXXXXX")
-mkdir -p "$out" && out=$(cd "$out" && pwd) || exit 2
-release=$("$top/scripts/build.sh" release 2>"$out/build.log") || { echo "soak.sh: build failed, see $out/build.log" >&2; exit 2; }
-sanitize=$("$top/scripts/build.sh" sanitize 2>>"$out/build.log") || { echo "soak.sh: build failed, see $out/build.log" >&2; exit 2; }
+out=$(out_dir soak "$out") || exit 2
+release=$("$top/scripts/build.sh" release 2>"$out/build.log") || fail "build failed, see $out/build.log"
+sanitize=$("$top/scripts/build.sh" sanitize 2>>"$out/build.log") || fail "build failed, see $out/build.log"
 # Start positions for the setboard legs: the opening positions of the test
 # data in which the side to move has a move (the list also holds the mates
 # some openings are named after, and xboard plays no game from those).
