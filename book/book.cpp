@@ -1,6 +1,5 @@
 #include "book/book.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -21,21 +20,12 @@ void update_own_book() { own_book = strcmp(ownbook, "on") == 0 ? 1 : 0; }
 
 static bool heaviest_polyglot_move() { return strcmp(polyglot_choice, "heaviest") == 0; }
 
-static void say_book_move(const Move &) {
-    printf("0 0 0 0 Book move\n");
-    fflush(stdout);
-}
-
-void (*announce_book_move)(const Move &move) = say_book_move;
-
 // The Rebel book is asked first, exactly as it is without a Polyglot book, so
 // that a setup with a Rebel book keeps every one of its choices (and its count
 // of misses); the Polyglot book answers where the Rebel book has nothing,
 // which in practice carries the game further along the main lines.
 int probe_own_books(Move *move) {
-    if (!probe_rebel_book(move) && !probe_polyglot_book(move, heaviest_polyglot_move())) return 0;
-    announce_book_move(*move);
-    return 1;
+    return probe_rebel_book(move) || probe_polyglot_book(move, heaviest_polyglot_move()) ? 1 : 0;
 }
 
 int rebel_book = 1;

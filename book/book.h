@@ -23,13 +23,9 @@ extern char random_tables_folder[BOOK_SETTING_SIZE];
 // own_book from the ownbook word: only the exact word "on" switches the book on.
 void update_own_book();
 
-// Makes a book move found known before it is returned. By default the line
-// "0 0 0 0 Book move" (a thinking line of zeros), flushed; a protocol driver
-// with another way of saying it puts its own function here.
-extern void (*announce_book_move)(const Move &move);
-
 // The book move of the current position: the Rebel book's when it has one,
-// else the Polyglot book's; announced, and 1, when there is one.
+// else the Polyglot book's; 1 when there is one. Nothing is printed: the
+// root search tells the driver.
 int probe_own_books(Move *move);
 
 // Whether the Rebel book is read when the own book is on (1, the default);

@@ -102,5 +102,5 @@ int polyglot_candidates(const PolyglotBook &book, PolyglotCandidate *out);
 int choose_polyglot_candidate(const PolyglotCandidate *list, int count, bool heaviest, uint64_t draw);
 
 // The book move of the current position from polyglot_book, the heaviest or
-// a weighted draw: 1 when there is one (probe_own_books announces it).
+// a weighted draw: 1 when there is one.
 int probe_polyglot_book(Move *move, bool heaviest);

@@ -66,6 +66,5 @@ int choose_book_candidate(int count, int draw);
 int book_candidate_move(const BookCandidate &candidate, Move *move);
 
 // Looks the current position up in the loaded book. Returns 1 and the move
-// (one of the generated moves, already checked legal) when the book has one
-// (probe_own_books announces it).
+// (one of the generated moves, already checked legal) when the book has one.
 int probe_rebel_book(Move *move);

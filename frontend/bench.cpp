@@ -110,11 +110,6 @@ int bench_search_count() { return 1 + test_position_count(); }
 
 const char *bench_search_position(int i) { return i == 0 ? BENCH_POSITION : TEST_POSITIONS[i - 1]; }
 
-static void announce_nothing(int) {}
-static void show_no_line(int, const RootLine &) {}
-static void show_no_root_move(int, const Move &, int) {}
-static const SearchReport SILENT_REPORT = {announce_nothing, show_no_line, show_no_root_move};
-
 BenchSearch bench_search(int i, int depth) {
     set_variant(VARIANT_NORMAL);
     set_up_new_game(bench_search_position(i));

@@ -8,6 +8,7 @@
 #include "frontend/config.h"
 #include "frontend/console.h"
 #include "frontend/game_end.h"
+#include "frontend/xboard_report.h"
 #include "search/threads.h"
 #include "search/tt.h"
 
@@ -16,6 +17,8 @@ int main(int argc, char **argv) {
     // lines in a buffer until it filled: each line goes out as it ends, the
     // start-up lines included (Scid waits for the first one before it speaks).
     setvbuf(stdout, nullptr, _IOLBF, 0);
+    // the console's searches (test, bench) print xboard's lines, as the engine always has
+    search_report = &XBOARD_REPORT;
     // The bench that match runners and OpenBench workers run: fixed searches
     // and one line of nodes and speed, with no configuration and no console.
     if (argc >= 2 && strcmp(argv[1], "bench") == 0) return command_line_bench(argc - 2, argv + 2);

@@ -30,6 +30,7 @@
 #include "frontend/game.h"
 #include "frontend/input.h"
 #include "frontend/options.h"
+#include "frontend/xboard_report.h"
 #include "search/ordering.h"
 #include "search/search.h"
 #include "search/root.h"
@@ -67,7 +68,6 @@ bool in_root_search;   // while root_search runs
 bool pondering;        // a go ponder whose ponderhit has not come
 bool go_infinite;      // the go asked for infinite
 bool wait_for_stop;    // bestmove only after stop (or ponderhit): go infinite and go ponder
-bool book_move_played; // the search's move came from the book: its variation is an old one
 
 char pending_line[UCI_LINE_SIZE];   // a line read while waiting for stop, for the main loop
 bool line_pending;
@@ -199,8 +199,6 @@ void report_root_move(int iteration, const Move &m, int number) {
     printf("info depth %d currmove %s currmovenumber %d\n", iteration, text, number);
 }
 
-const SearchReport UCI_REPORT = {report_started, report_line, report_root_move};
-
 // A book move comes with a line of its own, so that a GUI's analysis shows it
 // as it would a searched one, and a word that says where it comes from.
 void report_book_move(const Move &m) {
@@ -214,8 +212,9 @@ void report_book_move(const Move &m) {
     char text[MOVE_TEXT_SIZE];
     move_text(m, text);
     info_string("book move %s", text);
-    book_move_played = true;
 }
+
+const SearchReport UCI_REPORT = {report_started, report_book_move, report_line, report_root_move};
 
 // The loaders speak xboard's plain lines, and the bitbase library may print
 // lines of its own: everything written to standard output while `work` runs
@@ -536,7 +535,7 @@ namespace {
 // an empty text.
 void expected_reply(const Move &best, char *out) {
     out[0] = '\0';
-    if (book_move_played || !same_squares(pv[0][0], best) || is_no_move(pv[0][1])) return;
+    if (!same_squares(pv[0][0], best) || is_no_move(pv[0][1])) return;
     if (!make_move(best)) return;
     Move list[MAX_MOVES];
     const int reply = find_legal(list, generate_moves(list), pv[0][1]);
@@ -573,7 +572,6 @@ Outcome on_go(char **words, int count) {
     go_infinite = go.infinite;
     pondering = go.mode == PONDER;
     wait_for_stop = go.infinite || pondering;
-    book_move_played = false;
 
     Move best = no_move;
     searching = true;
@@ -696,7 +694,6 @@ void wait_until_stopped() {
 void run_uci() {
     setvbuf(stdout, nullptr, _IONBF, 0);
     search_report = &UCI_REPORT;
-    announce_book_move = report_book_move;
     input_stops_search = input_stops_uci_search;
     set_variant(VARIANT_NORMAL);
     // a session starts without a game, in ordinary chess

@@ -22,6 +22,7 @@
 #include "frontend/game_end.h"
 #include "frontend/input.h"
 #include "frontend/options.h"
+#include "frontend/xboard_report.h"
 #include "search/ordering.h"
 #include "search/root.h"
 #include "search/threads.h"
@@ -920,6 +921,7 @@ void run_xboard() {
     snprintf(position_text, sizeof position_text, "%s", START_POSITION);
     begin_game(position_text);
     input_stops_search = xboard_input_stops_search;
+    search_report = &XBOARD_REPORT;
     load_own_books();
     load_bitbases();
     load_syzygy();

@@ -1,6 +1,6 @@
-// What the root search finds and how it is told: its lines, best first, the
-// thinking line that prints one, and the hooks through which a protocol
-// driver says them in its own words. The root search and the weakened levels
+// What the root search finds and how it is told: its lines, best first, and
+// the hooks through which a protocol driver says them in its own words (the
+// search itself prints nothing). The root search and the weakened levels
 // (search/strength) both fill the lines and report them here.
 #pragma once
 
@@ -30,13 +30,6 @@ struct RootLine {
 extern RootLine root_lines[MAX_MULTI_PV];
 extern int root_line_count;
 
-// Prints "iteration score centiseconds nodes " and the variation, every field
-// followed by a blank, and flushes standard output. A score on the bitbases'
-// scale is followed by what it means, for example "(bitbase win in 23
-// plies) ". Without a variation given, row 0 of the principal variation.
-void print_thinking_line(int iteration, int score);
-void print_thinking_line(int iteration, int score, const Move *moves, int length);
-
 // How many moves of a variation, from its start, follow one another legally
 // from the current position (the root, between passes) while the game goes
 // on: up to an absent move, and up to the move that draws by threefold
@@ -57,11 +50,13 @@ int shown_variation_length(const RootLine &line);
 // search's. Other scores as they are.
 int as_mate_score(int score);
 
-// What the root search tells the interface, in the protocol's own words. The
-// xboard forms are in force unless a driver puts its own here.
+// What the root search tells the interface, in the protocol's own words. A
+// driver puts its own here; until one does, the search says nothing.
 struct SearchReport {
-    // before the search: the mode line of a THINK or PONDER search
+    // before the search, in its mode (THINK, PONDER or ANALYZE)
     void (*search_started)(int mode);
+    // the book's move, which the search then returns without searching
+    void (*book_move_found)(const Move &move);
     // a line found, number 1 the best. With one line this comes after every
     // pass that found a variation; with more, every line after each
     // iteration, in order. May set stop_request to end the search there.
@@ -70,5 +65,5 @@ struct SearchReport {
     // the lines of the iteration)
     void (*root_move_started)(int iteration, const Move &move, int number);
 };
-extern const SearchReport XBOARD_REPORT;
+extern const SearchReport SILENT_REPORT;
 extern const SearchReport *search_report;

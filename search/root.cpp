@@ -381,6 +381,11 @@ Move root_search(const SearchLimits &limits) {
         limits.multi_pv <= 1) {
         Move book_move;
         if (probe_own_books(&book_move)) {
+            search_report->book_move_found(book_move);
+            // row 0 holds the variation of the move returned: the book expects no reply
+            pv[0][0] = book_move;
+            pv[0][1] = no_move;
+            pv_length[0] = 1;
             running_limits = nullptr;
             return book_move;
         }

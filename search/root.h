@@ -8,7 +8,10 @@
 
 // Finds the move the limits ask for (their mode: THINK, PONDER or ANALYZE);
 // returns no_move when no iteration ran or the position has no legal move.
-// The limits stay untouched, and must live until the search returns.
+// Row 0 of the principal variation then begins with the move returned when
+// the search found one (a book move stands there alone), so that its second
+// move is the reply the engine expects. The limits stay untouched, and must
+// live until the search returns.
 Move root_search(const SearchLimits &limits);
 
 // Readies what a search from the current position starts from: the mode, the

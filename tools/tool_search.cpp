@@ -11,6 +11,7 @@
 #include "frontend/bench.h"
 #include "frontend/config.h"
 #include "frontend/game.h"
+#include "frontend/xboard_report.h"
 #include "search/root.h"
 #include "search/threads.h"
 #include "search/timecontrol.h"
@@ -60,6 +61,7 @@ static bool take_search_options(int &argc, char **argv, int &threads, int &time_
 // budget of an st command of MS milliseconds instead of unlimited time.
 int tool_search(int argc, char **argv) {
     tool_take_position_options(argc, argv);
+    search_report = &XBOARD_REPORT;
     int depth = 0, threads = 1, time_ms = NO_LIMIT;
     if (!take_search_options(argc, argv, threads, time_ms) || argc < 2 || !read_int_in(argv[0], 0, MAX_ITERATION, depth)) {
         fprintf(stderr,

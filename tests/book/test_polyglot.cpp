@@ -409,7 +409,7 @@ TEST(PolyglotProbe, RandomFieldsPlayOnlyLegalMoves) {
         Move m = no_move;
         testing::internal::CaptureStdout();
         int found = probe_own_books(&m);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), found ? "0 0 0 0 Book move\n" : "");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");   // the root search tells the driver
         if (!found) continue;
         EXPECT_TRUE(is_legal_now(m)) << move_text_of(m);
         played++;

@@ -12,6 +12,7 @@
 #include "book/book.h"
 #include "book/load.h"
 #include "book/probe.h"
+#include "search/ordering.h"
 #include "search/root.h"
 #include "search/timecontrol.h"
 #include "tests/helpers/engine.h"
@@ -44,13 +45,14 @@ std::string text_of(const Move &m) {
 }
 
 // Probes with stdout captured; returns the move text or "" and the output.
+// The book prints nothing: the root search tells the driver of its move.
 std::string probe(std::string *output = nullptr) {
     Move m = no_move;
     testing::internal::CaptureStdout();
     int found = probe_own_books(&m);
     std::string out = testing::internal::GetCapturedStdout();
     if (output) *output = out;
-    EXPECT_EQ(out, found ? "0 0 0 0 Book move\n" : "");
+    EXPECT_EQ(out, "");
     return found ? text_of(m) : "";
 }
 
@@ -240,12 +242,19 @@ TEST(BookProbe, RootSearchPlaysTheBookMoveOnlyWhenThinking) {
         setup_or_fail(START_POSITION);
         SearchLimits limits = depth_limits(1, mode);
         limits.time_per_move_ms = 100000;
+        // an earlier search's variation that begins with the book's move
+        pv[0][0] = {E2, E4, MOVE_DOUBLE, 0};
+        pv[0][1] = {E7, E5, MOVE_DOUBLE, 0};
+        pv_length[0] = 2;
         testing::internal::CaptureStdout();
         Move m = root_search(limits);
         std::string out = testing::internal::GetCapturedStdout();
         if (mode == THINK) {
             EXPECT_EQ(out, "0 0 0 0 searching...\n0 0 0 0 Book move\n");
             EXPECT_EQ(text_of(m), "e2e4");
+            // the book expects no reply: nothing of the old variation may stand for one
+            EXPECT_EQ(text_of(pv[0][0]), "e2e4");
+            EXPECT_TRUE(is_no_move(pv[0][1]));
         } else {
             EXPECT_EQ(out.find("Book move"), std::string::npos) << out;
             EXPECT_EQ(out.rfind(mode == PONDER ? "0 0 0 0 pondering...\n" : "", 0), 0u) << out;

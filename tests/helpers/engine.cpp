@@ -10,6 +10,7 @@
 #include "board/moves.h"
 #include "eval/cache.h"
 #include "frontend/game.h"
+#include "frontend/xboard_report.h"
 #include "search/tt.h"
 
 void engine_init() {
@@ -18,6 +19,7 @@ void engine_init() {
     done = true;
     fill_key_tables();
     if (!tt_resize(1) || !ecache_resize(1)) abort();
+    search_report = &XBOARD_REPORT;
 }
 
 void setup_or_fail(const char *fen) {

@@ -8,7 +8,8 @@
 #include "board/position.h"
 #include "search/limits.h"
 
-// Key tables filled and small tables allocated, once per test process.
+// Key tables filled and small tables allocated, once per test process; the
+// searches print xboard's lines, as in the engine's console.
 void engine_init();
 
 // The limits of a search to a fixed depth with no clock, as sd asks for it.

@@ -188,29 +188,4 @@ TEST(RootLines, VariationEndsWhereTheGameEnds) {
     }
 }
 
-// The xboard thinking line cuts a variation where it stops being a game from
-// the root, as the UCI info line does: moves past that are not the engine's.
-TEST(RootLines, ThinkingLineShowsOnlyTheLegalStartOfAVariation) {
-    engine_init();
-    setup_or_fail("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    RootLine line{};
-    line.depth = 3;
-    line.score = 12;
-    line.bound = HASH_EXACT;
-    line.pv[0] = {E2, E4, MOVE_DOUBLE, 0};
-    line.pv[1] = {E7, E5, MOVE_DOUBLE, 0};
-    line.pv[2] = {E7, E5, MOVE_DOUBLE, 0};   // Black again: a stale move of another subtree
-    line.pv[3] = {G1, F3, MOVE_NORMAL, 0};
-    line.length = 4;
-    // a line of a search: the report keeps what it showed from one search start to the next
-    const std::string out = capture_stdout([&] {
-        XBOARD_REPORT.search_started(ANALYZE);
-        XBOARD_REPORT.line_found(1, line);
-    });
-    const std::string shown = " e2e4 e7e5 \n";
-    ASSERT_GE(out.size(), shown.size());
-    EXPECT_EQ(out.substr(out.size() - shown.size()), shown) << out;
-    EXPECT_EQ(out.rfind("3 12 ", 0), 0u);
-}
-
 }  // namespace

@@ -8,6 +8,7 @@
 #include "board/makemove.h"
 #include "board/movegen.h"
 #include "search/ordering.h"
+#include "frontend/xboard_report.h"
 #include "search/root.h"
 #include "search/strength.h"
 #include "search/limits.h"
@@ -149,8 +150,9 @@ TEST_F(Strength, TheWeakestLevelVariesWithTheSeedYetStaysSane) {
 Move last_reported;
 void record_line(int, const RootLine &line) { last_reported = line.pv[0]; }
 void ignore_start(int) {}
+void ignore_book_move(const Move &) {}
 void ignore_root_move(int, const Move &, int) {}
-const SearchReport RECORDING_REPORT = {ignore_start, record_line, ignore_root_move};
+const SearchReport RECORDING_REPORT = {ignore_start, ignore_book_move, record_line, ignore_root_move};
 
 // A level may play another move than its best line's: the last line it
 // shows then is the move played, so that the line and the move agree.
