@@ -13,45 +13,47 @@
 #   --core C         pin every run to core C (taskset), so that the two binaries
 #                    meet the same core and caches
 #   --keep           keep the two build trees (their folder is printed)
-# Exit status 1 when some node count differs. The machine's load moves the
-# times: compare the ratios of one run, never figures of two.
+# The machine's load moves the times: compare the ratios of one run, never
+# figures of two.
+# Exit status: 0 when every node count agrees, 1 when one differs, 2 when a
+# commit is unknown or does not build.
 # shellcheck disable=SC2317 # the benchmark functions are called through compare, by name
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
 runs=5
 bench_depth=16
 keep=0
 core=""
 usage() { echo "usage: $0 [--runs N] [--bench-depth D] [--core C] [--keep] OLD NEW" >&2; exit 2; }
-positive() { case "$1" in '' | *[!0-9]* | 0) return 1 ;; esac; }
-while [ $# -gt 0 ]; do
-    case "$1" in
+while (($#)); do
+  case "$1" in
     --runs) runs=${2:-}; shift; positive "$runs" || usage ;;
     --bench-depth) bench_depth=${2:-}; shift; positive "$bench_depth" || usage ;;
-    --core) core=${2:-}; shift; case "$core" in '' | *[!0-9]*) usage ;; esac ;;
+    --core) core=${2:-}; shift; [[ "$core" =~ ^[0-9]+$ ]] || usage ;;
     --keep) keep=1 ;;
-    -h | --help) awk 'NR > 1 { if (!/^#/) exit; if (/^# shellcheck /) next; sub(/^# ?/, ""); print }' "$0"; exit 0 ;;   # the comment block at the top
+    -h | --help) print_help; exit 0 ;;
     -*) usage ;;
     *) break ;;
-    esac
-    shift
+  esac
+  shift
 done
-[ $# -eq 2 ] || usage
+(($# == 2)) || usage
 old=$(git -C "$top" rev-parse --verify --quiet "$1^{commit}") || { echo "no such commit: $1" >&2; exit 2; }
 new=$(git -C "$top" rev-parse --verify --quiet "$2^{commit}") || { echo "no such commit: $2" >&2; exit 2; }
 
-work=$(mktemp -d)
-if [ "$keep" = 1 ]; then
-    echo "build trees in $work"
+if ((keep)); then
+  work=$(mktemp -d)
+  echo "build trees in $work"
 else
-    trap 'rm -rf "$work"' EXIT
+  make_scratch
 fi
 
 # label commit -> the build directory, on stdout
 build_commit() {
-    mkdir -p "$work/$1"
-    git -C "$top" archive "$2" | tar -x -C "$work/$1"
-    "$work/$1/scripts/build.sh" release 2>"$work/$1.build.log" | tail -1
+  mkdir -p "$work/$1"
+  git -C "$top" archive "$2" | tar -x -C "$work/$1"
+  "$work/$1/scripts/build.sh" release 2>"$work/$1.build.log" | tail -1
 }
 echo "== building OLD $(git -C "$top" log -1 --format='%h %s' "$old" | cut -c1-70)"
 old_dir=$(build_commit old "$old") || { echo "OLD does not build: $work/old.build.log" >&2; exit 2; }
@@ -60,24 +62,24 @@ new_dir=$(build_commit new "$new") || { echo "NEW does not build: $work/new.buil
 
 now_ns() { date +%s%N; }
 # a command on the chosen core, or wherever the system puts it
-pinned() { if [ -n "$core" ]; then taskset -c "$core" "$@"; else "$@"; fi; }
+pinned() { if [[ -n "$core" ]]; then taskset -c "$core" "$@"; else "$@"; fi; }
 seconds_since() { awk -v a="$1" -v b="$(now_ns)" 'BEGIN { printf "%.3f", (b - a) / 1e9 }'; }
 
 START="rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
 
 # Each benchmark: DIR -> "NODES SECONDS"
 perft_run() {
-    local t0 leaves
-    t0=$(now_ns)
-    leaves=$(pinned "$1/kestrun-tool" perft 6 "$START" | awk '$1 == 6 { print $2 }')
-    echo "$leaves $(seconds_since "$t0")"
+  local t0 leaves
+  t0=$(now_ns)
+  leaves=$(pinned "$1/kestrun-tool" perft 6 "$START" | awk '$1 == 6 { print $2 }')
+  echo "$leaves $(seconds_since "$t0")"
 }
 
 search_run() {
-    local t0 nodes
-    t0=$(now_ns)
-    nodes=$(pinned "$1/kestrun-tool" search 9 test | awk '$1 == "nodes" { n += $2 } END { print n + 0 }')
-    echo "$nodes $(seconds_since "$t0")"
+  local t0 nodes
+  t0=$(now_ns)
+  nodes=$(pinned "$1/kestrun-tool" search 9 test | awk '$1 == "nodes" { n += $2 } END { print n + 0 }')
+  echo "$nodes $(seconds_since "$t0")"
 }
 
 # The console's bench in a folder of its own (it may read or write files
@@ -85,61 +87,59 @@ search_run() {
 # shows that iteration is over. Nodes and time are those of the last line of
 # that iteration, as the engine printed them (its time in centiseconds).
 bench_run() {
-    local run_dir="$work/bench-run" out pid i engine
-    rm -rf "$run_dir"
-    mkdir -p "$run_dir"
-    out="$run_dir/out"
-    # the input stays open (a pipe the script holds) until the engine is stopped
-    mkfifo "$run_dir/in"
-    engine=("$1/kestrun")
-    [ -n "$core" ] && engine=(taskset -c "$core" "$1/kestrun")   # taskset becomes the engine: the same process
-    (cd "$run_dir" && exec "${engine[@]}" <"$run_dir/in" >"$out" 2>&1) &
-    pid=$!
-    exec 3>"$run_dir/in"
-    printf 'bench\n' >&3
-    for ((i = 0; i < 36000; i++)); do
-        if awk -v d="$bench_depth" '$1 ~ /^[0-9]+$/ && NF >= 4 && $1 > d { found = 1 } END { exit !found }' "$out" ||
-            grep -q '^Nodes:' "$out" || ! kill -0 "$pid" 2>/dev/null; then
-            break
-        fi
-        sleep 0.05
-    done
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-    exec 3>&-
-    awk -v d="$bench_depth" '$1 ~ /^[0-9]+$/ && NF >= 4 && $1 == d { n = $4; t = $3 }
-        END { if (n == "") print "none 0"; else printf "%s %.2f\n", n, t / 100 }' "$out"
+  local run_dir="$work/bench-run" out pid i engine
+  rm -rf "$run_dir"
+  mkdir -p "$run_dir"
+  out="$run_dir/out"
+  # the input stays open (a pipe the script holds) until the engine is stopped
+  mkfifo "$run_dir/in"
+  engine=("$1/kestrun")
+  [[ -n "$core" ]] && engine=(taskset -c "$core" "$1/kestrun")   # taskset becomes the engine: the same process
+  (cd "$run_dir" && exec "${engine[@]}" <"$run_dir/in" >"$out" 2>&1) &
+  pid=$!
+  exec 3>"$run_dir/in"
+  printf 'bench\n' >&3
+  for ((i = 0; i < 36000; i++)); do
+    if awk -v d="$bench_depth" '$1 ~ /^[0-9]+$/ && NF >= 4 && $1 > d { found = 1 } END { exit !found }' "$out" ||
+      grep -q '^Nodes:' "$out" || ! kill -0 "$pid" 2>/dev/null; then
+      break
+    fi
+    sleep 0.05
+  done
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  exec 3>&-
+  awk -v d="$bench_depth" '$1 ~ /^[0-9]+$/ && NF >= 4 && $1 == d { n = $4; t = $3 }
+    END { if (n == "") print "none 0"; else printf "%s %.2f\n", n, t / 100 }' "$out"
 }
-
-median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 mismatch=0
 compare() {   # name function
-    local name=$1 fn=$2 o n old_nodes="" new_nodes="" old_times=() new_times=() r
-    for ((r = 1; r <= runs; r++)); do
-        read -r o_nodes o_time <<<"$($fn "$old_dir")"
-        read -r n_nodes n_time <<<"$($fn "$new_dir")"
-        old_times+=("$o_time")
-        new_times+=("$n_time")
-        [ -z "$old_nodes" ] && old_nodes=$o_nodes
-        [ -z "$new_nodes" ] && new_nodes=$n_nodes
-        # every run of one binary must count the same too
-        if [ "$o_nodes" != "$old_nodes" ] || [ "$n_nodes" != "$new_nodes" ]; then
-            old_nodes="varies"
-            new_nodes="varies"
-        fi
-    done
-    o=$(printf '%s\n' "${old_times[@]}" | median)
-    n=$(printf '%s\n' "${new_times[@]}" | median)
-    local mark="equal"
-    if [ "$old_nodes" != "$new_nodes" ] || [ "$old_nodes" = "varies" ] || [ "$old_nodes" = "none" ]; then
-        mark="DIFFERENT"
-        mismatch=1
+  local name=$1 fn=$2 o n old_nodes="" new_nodes="" old_times=() new_times=() r
+  for ((r = 1; r <= runs; r++)); do
+    read -r o_nodes o_time <<<"$($fn "$old_dir")"
+    read -r n_nodes n_time <<<"$($fn "$new_dir")"
+    old_times+=("$o_time")
+    new_times+=("$n_time")
+    [[ -z "$old_nodes" ]] && old_nodes=$o_nodes
+    [[ -z "$new_nodes" ]] && new_nodes=$n_nodes
+    # every run of one binary must count the same too
+    if [[ "$o_nodes" != "$old_nodes" || "$n_nodes" != "$new_nodes" ]]; then
+      old_nodes="varies"
+      new_nodes="varies"
     fi
-    printf "%-22s nodes OLD %12s NEW %12s (%s)  median s OLD %7s NEW %7s  OLD/NEW %s\n" "$name" "$old_nodes" \
-        "$new_nodes" "$mark" "$o" "$n" "$(awk -v a="$o" -v b="$n" 'BEGIN { printf (b > 0 ? "%.3f" : "n/a"), a / b }')"
-    echo "    OLD runs: ${old_times[*]}"
-    echo "    NEW runs: ${new_times[*]}"
+  done
+  o=$(printf '%s\n' "${old_times[@]}" | median 3)
+  n=$(printf '%s\n' "${new_times[@]}" | median 3)
+  local mark="equal"
+  if [[ "$old_nodes" != "$new_nodes" || "$old_nodes" == varies || "$old_nodes" == none ]]; then
+    mark="DIFFERENT"
+    mismatch=1
+  fi
+  printf "%-22s nodes OLD %12s NEW %12s (%s)  median s OLD %7s NEW %7s  OLD/NEW %s\n" "$name" "$old_nodes" \
+    "$new_nodes" "$mark" "$o" "$n" "$(awk -v a="$o" -v b="$n" 'BEGIN { printf (b > 0 ? "%.3f" : "n/a"), a / b }')"
+  echo "    OLD runs: ${old_times[*]}"
+  echo "    NEW runs: ${new_times[*]}"
 }
 
 echo "== $runs runs each, OLD and NEW in turn ($(nproc) cores${core:+, pinned to core $core}, load $(cut -d' ' -f1 /proc/loadavg))"

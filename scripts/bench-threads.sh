@@ -24,12 +24,12 @@ echo "== $ms ms a position, 25 positions; load average $(cut -d' ' -f1-3 /proc/l
 printf "%8s %12s %14s %10s %10s\n" threads "mean depth" "nodes/s" speed-up "time s"
 base=
 for n in "${counts[@]}"; do
-    "$dir/kestrun-tool" search --threads "$n" --time "$ms" 64 test >"$work/out.$n"
-    # The last thinking line of a position is its deepest pass; "nodes N time MS" closes it.
-    read -r depth nps seconds < <(awk '
-        $1 ~ /^[0-9]+$/ && NF >= 4 { last = $1 }
-        /^nodes / { depths += last; positions++; nodes += $2; ms += $4; last = 0 }
-        END { printf "%.2f %.0f %.2f\n", depths / positions, ms ? nodes * 1000 / ms : 0, ms / 1000 }' "$work/out.$n")
-    [[ -n "$base" ]] || base=$nps
-    printf "%8s %12s %14s %10s %10s\n" "$n" "$depth" "$nps" "$(awk -v a="$nps" -v b="$base" 'BEGIN { printf "%.2f", b ? a / b : 0 }')" "$seconds"
+  "$dir/kestrun-tool" search --threads "$n" --time "$ms" 64 test >"$work/out.$n"
+  # The last thinking line of a position is its deepest pass; "nodes N time MS" closes it.
+  read -r depth nps seconds < <(awk '
+    $1 ~ /^[0-9]+$/ && NF >= 4 { last = $1 }
+    /^nodes / { depths += last; positions++; nodes += $2; ms += $4; last = 0 }
+    END { printf "%.2f %.0f %.2f\n", depths / positions, ms ? nodes * 1000 / ms : 0, ms / 1000 }' "$work/out.$n")
+  [[ -n "$base" ]] || base=$nps
+  printf "%8s %12s %14s %10s %10s\n" "$n" "$depth" "$nps" "$(awk -v a="$nps" -v b="$base" 'BEGIN { printf "%.2f", b ? a / b : 0 }')" "$seconds"
 done

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2292   # its tests are still [ ]: the one script left in that dialect
 # Measures Kestrun's strength levels: at each rating, Kestrun with
 # UCI_LimitStrength at that UCI_Elo against stockfish at the same UCI_Elo,
 # then each level against the level below it, all by scripts/uci-match.py

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Runs shellcheck over every shell script of the repository and pyflakes over
-# the Python scripts, and checks that each script with a --help prints the
-# whole comment block at its top (the exit codes included, no line of code);
-# exits non-zero when it finds anything. The tests run it too.
+# Runs shellcheck over every shell script of the repository (in bash's
+# dialect: [[ ]], not [ ]) and pyflakes over the Python scripts, and checks
+# that each script with a --help prints the whole comment block at its top
+# (the exit codes included, no line of code); exits non-zero when it finds
+# anything. The tests run it too.
 # Exit status: 0 when nothing was found, 1 when something was, 2 when a
 # checker is missing.
 set -euo pipefail
@@ -13,7 +14,8 @@ need shellcheck pyflakes3
 cd "$top"
 mapfile -t scripts < <(find scripts data tests -name '*.sh' -type f | sort)
 scripts+=(test.sh run.sh .ci/run)
-shellcheck "${scripts[@]}"
+# One dialect, bash's: [[ ]] rather than [ ] as well
+shellcheck --enable=require-double-brackets "${scripts[@]}"
 echo "shellcheck: ${#scripts[@]} scripts, nothing found"
 mapfile -t python < <(find scripts -name '*.py' -type f | sort)
 pyflakes3 "${python[@]}" || exit 1
