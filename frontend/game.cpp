@@ -8,6 +8,7 @@
 #include "book/book.h"
 #include "eval/cache.h"
 #include "frontend/game_end.h"
+#include "search/ordering.h"
 #include "search/tt.h"
 
 void clear_tables() {
@@ -42,4 +43,23 @@ int trim_game_history() {
     const int dropped = trim_history();
     if (dropped > 0) tt_clear();
     return dropped;
+}
+
+EngineAnswer answer_to_search(const Move &best) {
+    EngineAnswer answer = {no_move, no_move, false};
+    Move list[MAX_MOVES];
+    const int count = generate_moves(list);
+    int found = find_legal(list, count, best);
+    answer.searched = found >= 0;
+    if (found < 0) found = first_legal(list, count);
+    if (found < 0) return answer;
+    answer.move = list[found];
+    // row 0 of the variation is the search's line; the move played must begin it
+    if (!same_squares(pv[0][0], answer.move) || is_no_move(pv[0][1])) return answer;
+    play_game_move(answer.move);
+    Move replies[MAX_MOVES];
+    const int reply = find_legal(replies, generate_moves(replies), pv[0][1]);
+    if (reply >= 0) answer.reply = replies[reply];
+    take_back_game_move();
+    return answer;
 }

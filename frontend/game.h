@@ -1,5 +1,6 @@
 // What both protocol drivers do with the game: start a new one on the
-// position just set up, and meet the legal moves of its position.
+// position just set up, meet the legal moves of its position, and make sure
+// of the move a search answers with.
 #pragma once
 
 #include "board/position.h"
@@ -28,3 +29,16 @@ int trim_game_history();
 // Whether the side to move has a legal move, whether m is one.
 bool has_legal_move();
 bool is_legal_move(const Move &m);
+
+// The engine's answer to the position after a search, as both drivers play
+// or name it: the search's move when it is a legal move here, else the first
+// legal move (a search stopped before it found one), so that the engine never
+// stands still on its own clock; and the reply the search's variation expects
+// to that move, when the variation begins with it and the reply is legal
+// after it. The position is left as it was.
+struct EngineAnswer {
+    Move move;       // a generated move of the position, no_move when it has none
+    Move reply;      // a generated move of the position after move, or no_move
+    bool searched;   // move is the search's own, not the first legal move
+};
+EngineAnswer answer_to_search(const Move &best);

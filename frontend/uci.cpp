@@ -531,33 +531,22 @@ void read_go_limits(char **words, int count, SearchLimits &go) {
 
 namespace {
 
-// The reply the search expects to the move about to be played, as text, or
-// an empty text.
-void expected_reply(const Move &best, char *out) {
-    out[0] = '\0';
-    if (!same_squares(pv[0][0], best) || is_no_move(pv[0][1])) return;
-    if (!make_move(best)) return;
-    Move list[MAX_MOVES];
-    const int reply = find_legal(list, generate_moves(list), pv[0][1]);
-    if (reply >= 0) move_text(list[reply], out);
-    unmake_move();
-}
-
-// The search's move if it is legal here, else the first legal move.
+// bestmove with the engine's answer, and the reply it expects as the move to
+// ponder on when it has one.
 void answer(const Move &best) {
-    Move list[MAX_MOVES];
-    int count = generate_moves(list);
-    int played = find_legal(list, count, best);
-    if (played < 0) played = first_legal(list, count);
-    if (played < 0) {
+    const EngineAnswer a = answer_to_search(best);
+    if (is_no_move(a.move)) {
         printf("bestmove 0000\n");
         return;
     }
     char text[MOVE_TEXT_SIZE], reply[MOVE_TEXT_SIZE];
-    move_text(list[played], text);
-    expected_reply(list[played], reply);
-    if (reply[0]) printf("bestmove %s ponder %s\n", text, reply);
-    else printf("bestmove %s\n", text);
+    move_text(a.move, text);
+    if (is_no_move(a.reply)) {
+        printf("bestmove %s\n", text);
+        return;
+    }
+    move_text(a.reply, reply);
+    printf("bestmove %s ponder %s\n", text, reply);
 }
 
 void wait_until_stopped();

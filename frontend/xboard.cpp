@@ -206,25 +206,20 @@ void castle(const char *word, int white_to, int black_to) {
     else user_move(word, black_king_sq, black_to, MOVE_CASTLE);
 }
 
-// The expected move of the last search: its answer for the position searched,
-// or the reply its variation expects to that answer. Row 0 of the variation
-// keeps the last pass that raised alpha, also when a later pass was cut short;
-// after a book move it is an old one and says nothing.
-void remember_hint(const Move &answer, int index) {
-    hint_move = no_move;
-    if (is_no_move(answer) || !same_squares(pv[0][0], answer)) return;
-    hint_move = pv[0][index];
+// After a ponder search or an analysis the hint is the move the search found
+// for the side to move, when it found one.
+void remember_found_move(const Move &best) {
+    const EngineAnswer answer = answer_to_search(best);
+    hint_move = answer.searched ? answer.move : no_move;
 }
 
-// Engine move. A search that yields nothing playable (no iteration allowed, or
-// a move not in the list) is answered with the first legal move, so the
-// engine never stands still on its own clock; without any legal move the
-// result is announced and the engine leaves the game.
+// Engine move: the search's answer (answer_to_search), and the reply it
+// expects as the hint; without any legal move the result is announced and
+// the engine leaves the game.
 void engine_move() {
     Move list[MAX_MOVES];
     int count = generate_moves(list);
-    int fallback = first_legal(list, count);
-    if (fallback < 0) {
+    if (first_legal(list, count) < 0) {
         check_game_end(count, list);
         computer_side = EMPTY;
         return;
@@ -241,15 +236,11 @@ void engine_move() {
         hint_move = no_move;
         return;
     }
-    remember_hint(best, 1);
     excluded_count = 0;
-    int played = play_legal(list, count, best);
-    if (played < 0) {
-        played = fallback;
-        play_game_move(list[played]);
-        hint_move = no_move;
-    }
-    print_engine_move(list[played]);
+    const EngineAnswer answer = answer_to_search(best);
+    hint_move = answer.reply;
+    play_game_move(answer.move);
+    print_engine_move(answer.move);
     count = generate_moves(list);
     check_game_end(count, list);
     ponder_pending = 1;
@@ -262,7 +253,7 @@ void ponder() {
     static SearchLimits limits;
     limits = search_limits(PONDER);
     Move best = root_search(limits);
-    remember_hint(best, 0);
+    remember_found_move(best);
 }
 
 void analyse() {
@@ -283,7 +274,7 @@ void analyse() {
         return;
     }
     Move best = root_search(limits);
-    remember_hint(best, 0);
+    remember_found_move(best);
     // stopped by a waiting line: analyse again once that line has been handled
     analysis_pending = stop_request == 1;
 }
