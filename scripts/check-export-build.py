@@ -22,10 +22,10 @@ asked of dpkg): a worker has nothing else installed. A plain make clean must the
 binary and the objects. A bench still running after 60 s (a worker's limit) fails.
 
 Prints one line per compiler with the nodes, the speed and the time of the
-two copies. Exit status: 0 when every step passed, 1 when one failed, 2 when
-the check cannot be run (no compiler, no make).
+two copies.
+Exit status: 0 when every step passed, 1 when one failed, 2 when the check
+cannot be run (no compiler, no make).
 """
-import argparse
 import os
 import re
 import shutil
@@ -35,7 +35,8 @@ import tarfile
 import tempfile
 import time
 
-TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+from lib import TOP, argument_parser
+
 EXE = 'Kestrun-test'
 WORKER_BENCH_SECONDS = 60
 COPIES = 2
@@ -201,9 +202,7 @@ def check_compiler(tree, compiler, env, expected):
 
 
 def main():
-    p = argparse.ArgumentParser(description=__doc__.split('\n\n')[0],
-                                formatter_class=argparse.RawDescriptionHelpFormatter,
-                                epilog='\n\n'.join(__doc__.split('\n\n')[1:]))
+    p = argument_parser(__doc__)
     p.add_argument('--compilers', default='g++,clang++')
     p.add_argument('--keep', action='store_true', help='keep the export folder')
     args = p.parse_args()

@@ -24,7 +24,8 @@ import shlex
 import subprocess
 import sys
 
-TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+from lib import TOP, argument_parser
+
 ENGINE_TARGETS = ('CMakeFiles/kestrun_core.dir/', 'CMakeFiles/kestrun.dir/')
 # flags that take the next word as their value
 WITH_VALUE = {'-o', '-MT', '-MF', '-MQ', '-include', '-isystem', '-I'}
@@ -109,10 +110,9 @@ def make_commands(compiler):
 
 
 def main():
-    if len(sys.argv) != 2:
-        print(__doc__.strip(), file=sys.stderr)
-        return 2
-    build_dir = sys.argv[1]
+    p = argument_parser(__doc__)
+    p.add_argument('build_dir', metavar='BUILD_DIR')
+    build_dir = p.parse_args().build_dir
     try:
         cache = cache_values(build_dir)
         compiler = cache.get('CMAKE_CXX_COMPILER', '')

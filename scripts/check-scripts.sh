@@ -2,8 +2,9 @@
 # Runs shellcheck over every shell script of the repository (in bash's
 # dialect: [[ ]], not [ ]) and pyflakes over the Python scripts, and checks
 # that each script with a --help prints the whole comment block at its top
-# (the exit codes included, no line of code); exits non-zero when it finds
-# anything. The tests run it too.
+# (the exit codes included, no line of code), each Python script its
+# docstring with the exit codes; exits non-zero when it finds anything. The
+# tests run it too.
 # Exit status: 0 when nothing was found, 1 when something was, 2 when a
 # checker is missing.
 set -euo pipefail
@@ -25,5 +26,12 @@ for script in "${with_help[@]}"; do
   help=$("$script" --help) || { echo "$script --help: exit status $?" >&2; exit 1; }
   grep -q '^Exit status' <<<"$help" || { echo "$script --help: no exit status" >&2; exit 1; }
   if grep -q '^set -\|^source \|^top=' <<<"$help"; then echo "$script --help: prints code" >&2; exit 1; fi
+done
+# the Python scripts (not the modules they share) show their docstring
+mapfile -t runnable < <(grep -l "^if __name__ == .__main__.:" "${python[@]}")
+for script in "${runnable[@]}"; do
+  help=$(python3 "$script" --help) || { echo "$script --help: exit status $?" >&2; exit 1; }
+  grep -q '^Exit status' <<<"$help" || { echo "$script --help: no exit status" >&2; exit 1; }
+  with_help+=("$script")
 done
 echo "--help: ${#with_help[@]} scripts print their whole header"

@@ -27,6 +27,8 @@ import os
 import re
 import sys
 
+from lib import TOP, argument_parser
+
 LAYER = {"board/base": 0, "board": 1, "bitbases": 2, "book": 2, "eval": 2,
          "search": 3, "frontend": 4, "tools": 5}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
@@ -106,9 +108,10 @@ def back_up(group, edges):
 
 
 def main():
-    top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    show_all = "--list" in sys.argv[1:]
-    lines = read_includes(top)
+    p = argument_parser(__doc__)
+    p.add_argument("--list", action="store_true", help="every include between units as well")
+    show_all = p.parse_args().list
+    lines = read_includes(TOP)
 
     between = []
     for src, dst in lines:

@@ -26,7 +26,7 @@ def engine_and_rundir(engine, rundir, me):
     return lines[0], lines[1]
 
 
-def parser(doc):
+def argument_parser(doc):
     """An argument parser whose help is the docstring doc: its first paragraph
     before the options, the rest after them."""
     paragraphs = doc.split('\n\n')

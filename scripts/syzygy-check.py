@@ -14,8 +14,9 @@ the counter, and the search's win/draw/loss probe) and to `fathom
 --path=DIR FEN`, and the two must agree on the result (WDL), the distance to
 zero (DTZ) and how many moves win, draw and lose; the search's probe must
 give the same result as fathom's wherever the counter is 0. Prints the
-figures and every disagreement; exit status 1 when there is one, 77 when
-fathom is not installed (1 then too with KESTRUN_NO_PACKAGE_SKIPS=1).
+figures and every disagreement.
+Exit status: 0 when the two agree, 1 when they do not (or the tool failed),
+77 when fathom is not installed (1 then too with KESTRUN_NO_PACKAGE_SKIPS=1).
 
 With --starts (KQvKR:Win, KBBvKN:BlessedLoss, ...) it prints N random legal
 positions of the material instead (default 10), White's men as the name
@@ -25,7 +26,6 @@ and with --min-dtz D at least D plies from the next capture or pawn move:
 start positions for games
 (scripts/uci-match.py --fens FILE --kestrun-to-move).
 """
-import argparse
 import collections
 import concurrent.futures
 import os
@@ -34,12 +34,9 @@ import re
 import subprocess
 import sys
 
-TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-PIECES = "KQRBNP"
-KNIGHT_STEPS = [(1, 2), (2, 1), (-1, 2), (-2, 1), (1, -2), (2, -1), (-1, -2), (-2, -1)]
-KING_STEPS = [(f, r) for f in (-1, 0, 1) for r in (-1, 0, 1) if f or r]
-ROOK_LINES = [(1, 0), (-1, 0), (0, 1), (0, -1)]
-BISHOP_LINES = [(1, 1), (1, -1), (-1, 1), (-1, -1)]
+from lib import TOP, argument_parser
+from rules import Position
+
 EP_SHARE = 20            # one position in this many is an en-passant one
 COUNTER_SHARE = 4        # one in this many has a half-move counter above 0
 MAX_COUNTER = 99
@@ -58,42 +55,6 @@ def tables_in(folder):
         if m and name[:-1] + "z" in names:
             found.append((m.group(1), m.group(2)))
     return found
-
-
-def attacked(board, square, by_white):
-    """Whether a man of the given colour attacks the square; board maps (file, rank) to 'K', 'q'..."""
-    f, r = square
-
-    def man(sq):
-        return board.get(sq)
-
-    def ours(letter):
-        return letter is not None and letter.isupper() == by_white
-
-    for df, dr in KNIGHT_STEPS:
-        x = man((f + df, r + dr))
-        if ours(x) and x.upper() == "N":
-            return True
-    for df, dr in KING_STEPS:
-        x = man((f + df, r + dr))
-        if ours(x) and x.upper() == "K":
-            return True
-    pawn_from = r - 1 if by_white else r + 1
-    for df in (-1, 1):
-        x = man((f + df, pawn_from))
-        if ours(x) and x.upper() == "P":
-            return True
-    for lines, kinds in ((ROOK_LINES, "RQ"), (BISHOP_LINES, "BQ")):
-        for df, dr in lines:
-            x, y = f + df, r + dr
-            while 0 <= x < 8 and 0 <= y < 8:
-                piece = man((x, y))
-                if piece is not None:
-                    if ours(piece) and piece.upper() in kinds:
-                        return True
-                    break
-                x, y = x + df, y + dr
-    return False
 
 
 def fen_of(board, white_to_move, ep, counter):
@@ -154,7 +115,8 @@ def random_position(rng, white, black, want_ep):
     if max(abs(wk[0] - bk[0]), abs(wk[1] - bk[1])) <= 1:
         return None
     # the side that is not to move may not be in check
-    if attacked(board, bk if white_to_move else wk, white_to_move):
+    p = Position(fen_of(board, white_to_move, ep, 0))
+    if p.attacked(p.board.index("k" if white_to_move else "K"), white_to_move):
         return None
     counter = rng.randrange(1, MAX_COUNTER + 1) if ep is None and rng.randrange(COUNTER_SHARE) == 0 else 0
     return fen_of(board, white_to_move, ep, counter)
@@ -201,7 +163,7 @@ def print_starts(args):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser = argument_parser(__doc__)
     parser.add_argument("--path", required=True, help="a folder of Syzygy tables")
     parser.add_argument("--count", type=int, default=DEFAULT_COUNT)
     parser.add_argument("--seed", type=int, default=1)
