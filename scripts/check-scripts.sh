@@ -3,8 +3,8 @@
 # dialect: [[ ]], not [ ]) and pyflakes over the Python scripts, and checks
 # that each script with a --help prints the whole comment block at its top
 # (the exit codes included, no line of code), each Python script its
-# docstring with the exit codes; exits non-zero when it finds anything. The
-# tests run it too.
+# docstring with the exit codes, and that scripts/README.md names every
+# script; exits non-zero when it finds anything. The tests run it too.
 # Exit status: 0 when nothing was found, 1 when something was, 2 when a
 # checker is missing.
 set -euo pipefail
@@ -35,3 +35,9 @@ for script in "${runnable[@]}"; do
   with_help+=("$script")
 done
 echo "--help: ${#with_help[@]} scripts print their whole header"
+# scripts/README.md names every script, in its group
+mapfile -t listed < <(cd scripts && find . -maxdepth 2 \( -name '*.sh' -o -name '*.py' \) -type f | sed 's|^\./||' | sort)
+for script in "${listed[@]}"; do
+  grep -qF "\`$script" scripts/README.md || { echo "scripts/README.md does not name $script" >&2; exit 1; }
+done
+echo "scripts/README.md: names all ${#listed[@]}"
