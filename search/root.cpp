@@ -11,6 +11,7 @@
 #include "eval/evaluate.h"
 #include "search/ordering.h"
 #include "search/quiesce.h"
+#include "search/root_pass.h"
 #include "search/search.h"
 #include "search/strength.h"
 #include "search/threads.h"
@@ -29,7 +30,6 @@ static thread_local int helper_line_count;
 
 constexpr int POLL_ENDGAME = 1024;            // a root in the endgame phase polls the clock more often
 constexpr int POLL_MIDGAME = 65536;
-constexpr int POLL_ON_THE_CLOCK = 1024;       // a capped clock, a node limit, awaited input
 constexpr int POLL_HELPER = 1024;             // a helper hears within about a millisecond that the search ended
 constexpr int ASPIRATION_WINDOW = 100;
 constexpr int ASPIRATION_WIDENING = 200;
@@ -142,10 +142,8 @@ static bool taken_by(const Move &m, const RootLine *lines, int count) {
 // its score is not the position's.
 static int search_root(int iteration, int a_lo, int a_hi, const RootLine *taken, int taken_count,
                        bool main_thread) {
-    iteration_depth = iteration;
+    const int depth = start_root_pass(iteration);
     follow_pv = 1;
-    pv_length[0] = 0;
-    const int depth = ONE_PLY * iteration;
     Move best_move = no_move;
     const bool in_check = king_in_check();
     const bool store = taken_count == 0;
@@ -163,12 +161,8 @@ static int search_root(int iteration, int a_lo, int a_hi, const RootLine *taken,
         const Move m = list[i];
         if (!root_move_allowed(m) || taken_by(m, taken, taken_count) || !make_move(m)) continue;
         legal++;
-        node_count++;
         if (main_thread) search_report->root_move_started(iteration, m, taken_count + legal);
-        const bool gives_check = king_in_check();
-        const int x = in_check ? ONE_PLY : 0;
-        const int s = search_made_move(m, alpha, a_hi, depth, x, legal, gives_check, false);
-        unmake_move();
+        const int s = search_made_root_move(m, alpha, a_hi, depth, in_check, legal);
         if (stop_request) return best;
         if (s <= best) continue;
         note_alpha_raise(m, iteration);
@@ -188,15 +182,6 @@ static int search_root(int iteration, int a_lo, int a_hi, const RootLine *taken,
     return best;
 }
 
-// The line that row 0 of the principal variation holds after a pass.
-static void line_from_pass(RootLine &line, int iteration, int score, int bound) {
-    line.depth = iteration;
-    line.score = score;
-    line.bound = bound;
-    line.length = pv_length[0];
-    memcpy(line.pv, pv[0], sizeof line.pv);
-}
-
 // Puts the line found at position `at` of an iteration's lines. Positions
 // before it hold the better lines of this iteration, positions from it on the
 // lines of the last iteration that none of those took, best first: the one
@@ -209,17 +194,6 @@ static void place_line(RootLine *lines, int &count, int wanted, int at, const Ro
     if (freed < 0) freed = count < wanted ? count++ : count - 1;
     for (int p = freed; p > at; p--) lines[p] = lines[p - 1];
     lines[at] = found;
-}
-
-// Better scores first; of equal scores the line found first.
-static void sort_lines(RootLine *lines, int count) {
-    for (int i = 1; i < count; i++) {
-        if (lines[i].score <= lines[i - 1].score) continue;
-        const RootLine line = lines[i];
-        int j = i;
-        for (; j > 0 && lines[j - 1].score < line.score; j--) lines[j] = lines[j - 1];
-        lines[j] = line;
-    }
 }
 
 static void report_lines(const RootLine *lines, int count) {
@@ -253,7 +227,7 @@ static Move deepen(int first_iteration, int last_iteration, int root_moves, int 
             }
             // a later line follows its own variation of the last iteration
             if (wanted > 1) {
-                if (done < line_count) memcpy(pv[0], lines[done].pv, sizeof lines[done].pv);
+                if (done < line_count) row_zero_from_line(lines[done]);
                 else memset(pv[0], 0, sizeof pv[0]);
             }
             for (;;) {
@@ -265,7 +239,7 @@ static Move deepen(int first_iteration, int last_iteration, int root_moves, int 
                 }
                 if (main_thread && wanted == 1 && pv_length[0] >= 1) {
                     RootLine found;
-                    line_from_pass(found, iteration, best, bound);
+                    line_from_row_zero(found, iteration, best, bound);
                     tell_line(1, found);
                     if (best < a_hi && mate_limit_reached(as_mate_score(best))) stop_request = 1;
                 }
@@ -273,7 +247,7 @@ static Move deepen(int first_iteration, int last_iteration, int root_moves, int 
                     // what the best line's pass found before the stop still counts
                     if (done == 0 && pv_length[0] >= 1) {
                         RootLine found;
-                        line_from_pass(found, iteration, best, bound);
+                        line_from_row_zero(found, iteration, best, bound);
                         place_line(lines, line_count, wanted, 0, found);
                         done = 1;
                     }
@@ -297,14 +271,14 @@ static Move deepen(int first_iteration, int last_iteration, int root_moves, int 
                     continue;
                 }
                 RootLine found;
-                line_from_pass(found, iteration, best, HASH_EXACT);
+                line_from_row_zero(found, iteration, best, HASH_EXACT);
                 // the move that raised alpha, even where its variation is lost
                 if (found.length < 1) found.length = 1;
                 place_line(lines, line_count, wanted, done, found);
                 done++;
                 // a long iteration shows its lines as they come, not only at its end
                 if (main_thread && wanted > 1 && done < wanted && elapsed_ms() > LINES_EACH_AFTER_MS) {
-                    sort_lines(lines, done);
+                    sort_by_score(lines, done);
                     report_lines(lines, line_count);
                 }
                 break;
@@ -312,7 +286,7 @@ static Move deepen(int first_iteration, int last_iteration, int root_moves, int 
         }
         if (wanted > 1) {
             // the lines of this iteration in order, then those of the last one left over
-            sort_lines(lines, done);
+            sort_by_score(lines, done);
             if (line_count > 0) result = lines[0].pv[0];
             if (!ended) iteration_score[iteration] = lines[0].score;
             if (main_thread && line_count > 0) {
@@ -331,10 +305,7 @@ static Move deepen(int first_iteration, int last_iteration, int root_moves, int 
         iteration++;
     }
     // Row 0 is what the hint and the expected reply are read from: the best line's.
-    if (wanted > 1 && line_count > 0) {
-        memcpy(pv[0], lines[0].pv, sizeof lines[0].pv);
-        pv_length[0] = lines[0].length;
-    }
+    if (wanted > 1 && line_count > 0) row_zero_from_line(lines[0]);
     return result;
 }
 
@@ -429,7 +400,7 @@ void ponder_hit() {
     // the poll that hears the ponderhit may be at any node of the tree: the
     // clock is the root side's, not that of the side to move there
     start_search_clock(on_the_clock, root_side);
-    if (clock_cap_ms >= 0 && poll_interval > POLL_ON_THE_CLOCK) poll_interval = POLL_ON_THE_CLOCK;
+    if (clock_cap_ms >= 0) watch_clock_closely();
     // as if the search had started now: the clock is watched once six
     // iterations are complete
     time_checks_on = iteration_depth > TIME_CHECKS_FROM ? 1 : 0;

@@ -1,7 +1,6 @@
 #include "search/strength.h"
 
 #include <cmath>
-#include <cstring>
 #include <ctime>
 
 #include "board/base/clock.h"
@@ -10,6 +9,7 @@
 #include "board/moves.h"
 #include "search/ordering.h"
 #include "search/report.h"
+#include "search/root_pass.h"
 #include "search/search.h"
 #include "search/timecontrol.h"
 #include "search/tt.h"
@@ -113,15 +113,6 @@ static uint64_t decision_random() {
     return mix(mix(seed) ^ hash_key ^ (uint64_t(history_count) << 48));
 }
 
-// The variation in row 0 of the principal variation as the best line.
-static void line_of_row_zero(RootLine &line, int iteration, int score) {
-    line.depth = iteration;
-    line.score = score;
-    line.bound = HASH_EXACT;
-    line.length = pv_length[0];
-    memcpy(line.pv, pv[0], sizeof line.pv);
-}
-
 struct RootMove {
     Move move;
     int score;    // of the last pass that searched it; -MATE_SCORE for one found no better than the floor
@@ -134,19 +125,6 @@ struct RootMove {
 static Move reply_found(int score, int floor) {
     if (score <= floor || pv_length[1] <= 1) return no_move;
     return pv[1][1];
-}
-
-// Puts the best-scored root moves first, keeping the order of equal ones.
-static void sort_by_score(RootMove *moves, int count) {
-    for (int i = 1; i < count; i++) {
-        const RootMove m = moves[i];
-        int j = i;
-        while (j > 0 && moves[j - 1].score < m.score) {
-            moves[j] = moves[j - 1];
-            j--;
-        }
-        moves[j] = m;
-    }
 }
 
 Move search_at_strength(int elo) {
@@ -167,7 +145,7 @@ Move search_at_strength(int elo) {
     // longer than the full engine would, and usually far less.
     time_checks_on = 1;
     follow_pv = 0;
-    if (poll_interval > 1024) poll_interval = 1024;
+    watch_clock_closely();
     const bool in_check = king_in_check();
     const int last_iteration = level.depth < max_depth ? level.depth : max_depth;
 
@@ -177,9 +155,7 @@ Move search_at_strength(int elo) {
     int completed = 1;   // the last pass that scored the moves
     for (int iteration = 1; iteration <= (last_iteration < 1 ? 1 : last_iteration); iteration++) {
         if (iteration > 1 && (node_count >= level.nodes || elapsed_ms() > half_budget)) break;
-        iteration_depth = iteration;
-        pv_length[0] = 0;
-        const int depth = ONE_PLY * iteration;
+        const int depth = start_root_pass(iteration);
         int best = -MATE_SCORE;
         RootMove pass[MAX_MOVES];
         int done = 0;
@@ -190,10 +166,8 @@ Move search_at_strength(int elo) {
             if (floor < -MATE_SCORE) floor = -MATE_SCORE;
             const Move m = moves[i].move;
             make_move(m);
-            node_count++;
-            const bool gives_check = king_in_check();
-            int s = search_made_move(m, floor, MATE_SCORE, depth, in_check ? ONE_PLY : 0, 1, gives_check, false);
-            unmake_move();
+            // every move is searched as a first one: with the whole window above the floor
+            int s = search_made_root_move(m, floor, MATE_SCORE, depth, in_check, 1);
             if (stop_request || (iteration > 1 && node_count >= 2 * level.nodes)) {
                 complete = false;
                 break;
@@ -214,7 +188,7 @@ Move search_at_strength(int elo) {
         completed = iteration;
         iteration_score[iteration] = best;
         if (pv_length[0] >= 1) {
-            line_of_row_zero(root_lines[0], iteration, best);
+            line_from_row_zero(root_lines[0], iteration, best, HASH_EXACT);
             root_line_count = 1;
             search_report->line_found(1, root_lines[0]);
         }
@@ -250,7 +224,6 @@ Move search_at_strength(int elo) {
         search_report->line_found(1, line);
     }
     // row 0, where the hint and the expected reply are read, holds the line played
-    memcpy(pv[0], line.pv, sizeof line.pv);
-    pv_length[0] = line.length;
+    row_zero_from_line(line);
     return chosen.move;
 }
