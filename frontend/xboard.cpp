@@ -33,7 +33,6 @@ int ponder_pending;    // set by each engine move, cleared after one ponder sear
 Move hint_move;        // for the hint command; cleared whenever the position changes
 char ics_host[256];    // what the ics command named
 
-constexpr int MS_PER_CENTISECOND = 10;
 constexpr int MAX_CLOCK_SECONDS = UNLIMITED_TIME_MS / MS_PER_SECOND;
 constexpr int MAX_CLOCK_CENTISECONDS = INT_MAX / MS_PER_CENTISECOND;
 // Each of the four setboard fields holds at most 79 characters: a legal

@@ -39,7 +39,7 @@ static void print_bitbase_result(int score) {
 }
 
 void print_thinking_line(int iteration, int score, const Move *moves, int length) {
-    printf("%d %d %d %" PRId64 " ", iteration, score, elapsed_ms() / 10, total_node_count());
+    printf("%d %d %d %" PRId64 " ", iteration, score, elapsed_ms() / MS_PER_CENTISECOND, total_node_count());
     for (int j = 0; j < length; j++) {
         if (is_no_move(moves[j])) break;
         print_move(moves[j]);

@@ -12,6 +12,9 @@
 // side, each once. Every line is flushed.
 extern const SearchReport XBOARD_REPORT;
 
+// xboard counts time in centiseconds: the thinking line's and the clock commands'.
+constexpr int MS_PER_CENTISECOND = 10;
+
 // Prints "iteration score centiseconds nodes " and the variation, every field
 // followed by a blank, and flushes standard output. A score on the bitbases'
 // scale is followed by what it means, for example "(bitbase win in 23
