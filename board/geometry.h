@@ -11,6 +11,10 @@
 
 constexpr uint64_t square_bit(int sq) { return uint64_t(1) << sq; }
 
+constexpr uint64_t FILE_A_SQUARES = 0x0101010101010101ull;
+constexpr uint64_t FILE_H_SQUARES = FILE_A_SQUARES << 7;
+constexpr uint64_t ROW_SQUARES = 0xffull;   // row 0, the 8th rank
+
 // The eight lines from a square in the order the generator walks them: the
 // bishop's four (-9, -7, +9, +7), then the rook's (-1, +1, -8, +8).
 constexpr int LINES = 8;
@@ -45,10 +49,18 @@ struct Geometry {
     int8_t line_of[64][64];          // the line from the first square that passes the second, or NO_LINE
     int8_t king_step[64][KING_STEPS];   // a king's steps in generation order, only those on the board
     int8_t king_step_count[64];
+    // For the slider attacks below: the two diagonals through a square (lines
+    // 0 and 2, lines 1 and 3), and what a slider reaches along a row or a
+    // file by the six inner squares of it (the end squares are reached or
+    // not whatever stands there).
+    uint64_t falling_diagonal[64];     // a8 to h1 way
+    uint64_t rising_diagonal[64];      // a1 to h8 way
+    uint8_t row_reach[8][64];          // by the slider's file and the inner files occupied: the files reached
+    uint64_t file_reach[8][64];        // by the slider's row and the inner rows occupied: the a-file squares reached
 
     constexpr Geometry()
         : line(), diagonal_reach(), straight_reach(), knight(), king(), pawn_attacks(), between(), line_of(),
-          king_step(), king_step_count() {
+          king_step(), king_step_count(), falling_diagonal(), rising_diagonal(), row_reach(), file_reach() {
         for (int a = 0; a < 64; a++)
             for (int b = 0; b < 64; b++) line_of[a][b] = NO_LINE;
         for (int sq = 0; sq < 64; sq++) {
@@ -81,7 +93,26 @@ struct Geometry {
                 if (on_board(r - 1, f + df)) pawn_attacks[WHITE][sq] |= square_bit(sq - 8 + df);
                 if (on_board(r + 1, f + df)) pawn_attacks[BLACK][sq] |= square_bit(sq + 8 + df);
             }
+            falling_diagonal[sq] = line[sq][0] | line[sq][2];
+            rising_diagonal[sq] = line[sq][1] | line[sq][3];
         }
+        // one line of eight squares: from `at`, each way up to and with the first occupied one
+        for (int at = 0; at < 8; at++)
+            for (int inner = 0; inner < 64; inner++) {
+                const int occupied = inner << 1;
+                int reached = 0;
+                for (int k = at - 1; k >= 0; k--) {
+                    reached |= 1 << k;
+                    if (occupied >> k & 1) break;
+                }
+                for (int k = at + 1; k < 8; k++) {
+                    reached |= 1 << k;
+                    if (occupied >> k & 1) break;
+                }
+                row_reach[at][inner] = uint8_t(reached);
+                for (int k = 0; k < 8; k++)
+                    if (reached >> k & 1) file_reach[at][inner] |= square_bit(8 * k);
+            }
     }
 
   private:
@@ -105,22 +136,40 @@ inline uint64_t line_reach(int sq, int d, uint64_t occupied) {
     return GEOMETRY.line[sq][d] ^ GEOMETRY.line[first][d];
 }
 
-// What a bishop (diagonal) or rook (straight) on sq attacks among the men of occupied.
+// What a bishop (diagonal) or rook (straight) on sq attacks among the men of
+// occupied: on each line up to and with the first man. The men of one line
+// are gathered by a multiplication into six bits, which index what the
+// slider reaches (the tables of Geometry); no two squares' bits meet in the
+// product, so nothing carries into the gathered bits.
+constexpr int GATHERED_SHIFT = 58;
+constexpr int INNER_SQUARES = 63;   // six bits
+// a diagonal's men, one per file: files b to g into bits 58 to 63
+constexpr uint64_t GATHER_FILES = FILE_A_SQUARES << 1;
+// the a-file's men of rows 1 to 6 (bits 8 to 48) into bits 58 to 63
+constexpr uint64_t GATHER_ROWS = square_bit(50) | square_bit(43) | square_bit(36) | square_bit(29) | square_bit(22) |
+                                 square_bit(15);
+
+inline uint64_t along_diagonal(int sq, uint64_t diagonal, uint64_t occupied) {
+    const uint64_t inner = (occupied & diagonal) * GATHER_FILES >> GATHERED_SHIFT;
+    // the files reached, on every row, and of them the diagonal's squares
+    return uint64_t(GEOMETRY.row_reach[sq & 7][inner]) * FILE_A_SQUARES & diagonal;
+}
 inline uint64_t diagonal_attacks(int sq, uint64_t occupied) {
-    return line_reach(sq, 0, occupied) | line_reach(sq, 1, occupied) | line_reach(sq, 2, occupied) |
-           line_reach(sq, 3, occupied);
+    return along_diagonal(sq, GEOMETRY.falling_diagonal[sq], occupied) |
+           along_diagonal(sq, GEOMETRY.rising_diagonal[sq], occupied);
 }
 inline uint64_t straight_attacks(int sq, uint64_t occupied) {
-    return line_reach(sq, 4, occupied) | line_reach(sq, 5, occupied) | line_reach(sq, 6, occupied) |
-           line_reach(sq, 7, occupied);
+    const int row = sq >> 3, file = sq & 7;
+    const uint64_t along_row = uint64_t(GEOMETRY.row_reach[file][occupied >> (8 * row + 1) & INNER_SQUARES]) << 8 * row;
+    const uint64_t inner_rows = (occupied >> file & FILE_A_SQUARES) * GATHER_ROWS >> GATHERED_SHIFT;
+    return along_row | GEOMETRY.file_reach[row][inner_rows] << file;
 }
 
 // The squares the pawns of colour c among pawns take on, all at once.
 inline uint64_t pawn_attacks_of(uint64_t pawns, int c) {
-    constexpr uint64_t FILE_A = 0x0101010101010101ull, FILE_H = FILE_A << 7;
     // White's pawns take toward lower squares: by -7 toward the h-file, by -9 toward the a-file
-    return c == WHITE ? ((pawns & ~FILE_H) >> 7) | ((pawns & ~FILE_A) >> 9)
-                  : ((pawns & ~FILE_A) << 7) | ((pawns & ~FILE_H) << 9);
+    return c == WHITE ? ((pawns & ~FILE_H_SQUARES) >> 7) | ((pawns & ~FILE_A_SQUARES) >> 9)
+                      : ((pawns & ~FILE_A_SQUARES) << 7) | ((pawns & ~FILE_H_SQUARES) << 9);
 }
 
 // The number of squares of a set. Every x86-64 processor since about 2009

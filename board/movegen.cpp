@@ -256,10 +256,6 @@ int is_bad_capture(int from, int to) { return gives_up_material(piece[from], to)
 
 namespace {
 
-constexpr uint64_t FILE_A_SQUARES = 0x0101010101010101ull;
-constexpr uint64_t FILE_H_SQUARES = FILE_A_SQUARES << 7;
-constexpr uint64_t ROW_SQUARES = 0xffull;   // row 0, the 8th rank
-
 // The pawns of the side to move that can take something, or reach the last rank.
 GENERATOR_STEP uint64_t pawns_with_captures(const Sides &men, int own) {
     const uint64_t pawns = men.own_pawns;

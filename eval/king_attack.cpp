@@ -28,8 +28,6 @@ constexpr int MIN_ATTACKING_PIECES = 2;   // besides the queen
 
 namespace {
 
-constexpr uint64_t ROW_SQUARES = 0xffull;   // row 0, the 8th rank
-
 // The count of the zone of the defender's king on k: it starts from the
 // king's square, and the squares next to it add what the enemy (the squares
 // it attacks, its king included) does there against what the defender
