@@ -13,11 +13,36 @@ namespace {
 
 constexpr int NO_SQUARE = -1;
 
-// A king has no counter: it counts on a spare.
-thread_local int no_counter;
-inline int &counter(int s, int p) {
-    int *n = piece_counter(s, p);
-    return n ? *n : no_counter;
+// Where the calling thread keeps its piece counts and material sums: for
+// each side and kind of man, the address of the count and of the sum the
+// man's value belongs to (a king's both a spare). Found at the thread's
+// first move, and then a capture or promotion changes them with no branch
+// on which man it was.
+struct CountAddresses {
+    int *count[2][6];
+    int *material[2][6];
+};
+thread_local CountAddresses count_addresses;   // null until found
+thread_local int king_spare;
+
+__attribute__((noinline)) void find_count_addresses() {
+    for (int c = BLACK; c <= WHITE; c++)
+        for (int kind = PAWN; kind <= KING; kind++) {
+            int *n = piece_counter(c, kind);
+            count_addresses.count[c][kind] = n ? n : &king_spare;
+            int *pawns = c == WHITE ? &white_pawn_material : &black_pawn_material;
+            int *pieces = c == WHITE ? &white_piece_material : &black_piece_material;
+            count_addresses.material[c][kind] = kind == KING ? &king_spare : kind == PAWN ? pawns : pieces;
+        }
+}
+
+// The material sums follow the counts: a man of kind k of colour c comes
+// (sign 1) or goes (sign -1).
+constexpr int MATERIAL_OF[6] = {PAWN_VALUE, KNIGHT_VALUE, BISHOP_VALUE, ROOK_VALUE, QUEEN_VALUE, 0};
+inline void count_change(int c, int kind, int sign) {
+    if (!count_addresses.count[BLACK][PAWN]) find_count_addresses();
+    *count_addresses.count[c][kind] += sign;
+    *count_addresses.material[c][kind] += sign * MATERIAL_OF[kind];
 }
 
 inline void set_king_square(int s, int sq) {
@@ -277,19 +302,6 @@ inline int finish_move(int s, uint64_t key, int old_rights, int old_ep, KingTest
     return 1;
 }
 
-// The material sums follow the counts: a man of kind k of colour c comes or goes.
-constexpr int MATERIAL_OF[6] = {PAWN_VALUE, KNIGHT_VALUE, BISHOP_VALUE, ROOK_VALUE, QUEEN_VALUE, 0};
-inline void material_change(int c, int kind, int sign) {
-    const int v = sign * MATERIAL_OF[kind];
-    if (kind == PAWN) {
-        if (c == WHITE) white_pawn_material += v;
-        else black_pawn_material += v;
-    } else {
-        if (c == WHITE) white_piece_material += v;
-        else black_piece_material += v;
-    }
-}
-
 inline void write_record(const Move &m, int captured) {
     HistoryRecord &r = game_history[history_count];
     r.move = m;
@@ -415,8 +427,7 @@ inline int make_man_move(const Move &m) {
         key ^= zobrist_piece[e][captured][to];
         men_bits[e][captured] ^= to_bit;
         colour_bits[e] ^= to_bit;
-        --counter(e, captured);
-        material_change(e, captured, -1);
+        count_change(e, captured, -1);
     }
     if (RARE) {
         if (is_promotion(type)) {
@@ -424,10 +435,8 @@ inline int make_man_move(const Move &m) {
             piece[to] = promoted;
             men_bits[s][PAWN] ^= to_bit;
             men_bits[s][promoted] ^= to_bit;
-            --counter(s, PAWN);
-            ++counter(s, promoted);
-            material_change(s, PAWN, -1);
-            material_change(s, promoted, 1);
+            count_change(s, PAWN, -1);
+            count_change(s, promoted, 1);
         } else if (type == MOVE_EP) {
             const int victim = s == WHITE ? to + 8 : to - 8;   // the pawn that passed the square
             piece[victim] = EMPTY;
@@ -436,8 +445,7 @@ inline int make_man_move(const Move &m) {
             colour_bits[e] ^= square_bit(victim);
             key ^= zobrist_piece[e][PAWN][victim];
             pawn_key ^= zobrist_piece[e][PAWN][victim];
-            --counter(e, PAWN);
-            material_change(e, PAWN, -1);
+            count_change(e, PAWN, -1);
         }
     }
     key ^= zobrist_piece[s][piece[to]][to];
@@ -539,16 +547,13 @@ void unmake_move() {
     if (captured != EMPTY) {
         men_bits[e][captured] |= to_bit;
         colour_bits[e] |= to_bit;
-        ++counter(e, captured);
-        material_change(e, captured, 1);
+        count_change(e, captured, 1);
     }
     if (type >= MOVE_CASTLE && type != MOVE_DOUBLE) {
         if (is_promotion(type)) {
             const int promoted = piece[from];
-            --counter(s, promoted);
-            ++counter(s, PAWN);
-            material_change(s, promoted, -1);
-            material_change(s, PAWN, 1);
+            count_change(s, promoted, -1);
+            count_change(s, PAWN, 1);
             piece[from] = PAWN;
             men_bits[s][promoted] ^= from_bit;
             men_bits[s][PAWN] ^= from_bit;
@@ -558,8 +563,7 @@ void unmake_move() {
             colour[victim] = e;
             men_bits[e][PAWN] |= square_bit(victim);
             colour_bits[e] |= square_bit(victim);
-            ++counter(e, PAWN);
-            material_change(e, PAWN, 1);
+            count_change(e, PAWN, 1);
         } else if (type == MOVE_CASTLE) {
             const int rook_from = castle_rook_origin[history_count];
             if (rook_from != NO_SQUARE) {
