@@ -308,6 +308,7 @@ int setup_position(const char *text) {
     update_material();
     fifty_count = plies;
     history_count = 0;
+    ply = 0;   // a new root: nothing of a search that was cut short stays behind
     fill_distance_table();
     hash_key = compute_hash_key();
     pawn_key = compute_pawn_key();

@@ -26,8 +26,11 @@ struct Listed {
     int score;
 };
 
-std::vector<Listed> generated(const char *fen) {
+// The moves of the position, generated at the given distance from the root
+// (the killers and the history are looked up by it).
+std::vector<Listed> generated(const char *fen, int at_ply = 0) {
     setup_or_fail(fen);
+    ply = at_ply;
     Move list[MAX_MOVES];
     int n = generate_moves(list);
     std::vector<Listed> out;
@@ -132,8 +135,8 @@ TEST_F(MoveGeneration, KingInCheckStillGetsCastlingFromTheRights) {
 
 TEST_F(MoveGeneration, KillerAndHistoryScoresByPly) {
     const char *fen = "4k3/8/8/8/8/8/8/R3K3 w - - 0 1";
-    auto score_of = [&](const char *text) {
-        auto moves = generated(fen);
+    auto score_of = [&](const char *text, int at_ply) {
+        auto moves = generated(fen, at_ply);
         for (auto &m : moves)
             if (m.text == text) return m.score;
         ADD_FAILURE() << text;
@@ -158,16 +161,13 @@ TEST_F(MoveGeneration, KillerAndHistoryScoresByPly) {
         if (c.table == 1) killer1[c.stored_ply] = m;
         if (c.table == 2) killer2[c.stored_ply] = m;
         if (c.table == 3) history[m.from][m.to] = 1234;
-        ply = c.at_ply;
-        EXPECT_EQ(score_of("a1a5"), c.expected) << c.at_ply << " " << c.table << " " << c.stored_ply;
+        EXPECT_EQ(score_of("a1a5", c.at_ply), c.expected) << c.at_ply << " " << c.table << " " << c.stored_ply;
     }
     // the first test that holds decides: the mate killer beats killer1
     reset_ordering_tables();
-    ply = 3;
     mate_killer[3] = killer1[3] = mv("a1", "a5");
-    EXPECT_EQ(score_of("a1a5"), 5000000);
+    EXPECT_EQ(score_of("a1a5", 3), 5000000);
     // killers only score moves to empty squares; a promotion keeps its own score
-    ply = 0;
     reset_ordering_tables();
     killer1[0] = mv("b7", "b8");
     auto moves = generated("4k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
