@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +41,7 @@ constexpr off_t TABLE_SIZE_STEP = 64, TABLE_SIZE_REST = 16;
 constexpr const char *TABLE_SUFFIXES[] = {".rtbw", ".rtbz", ".rtbm"};
 constexpr const char *WDL_SUFFIX = ".rtbw";
 constexpr const char *LIBRARY_PREFIX = "info string ";   // how the library begins the lines it prints
+constexpr int LIBRARY_LINE_SIZE = 512;   // longer lines of the library's are cut
 // When it loads a new set of tables this library version asks munmap to free
 // mappings it never made, and prints the error; the old tables' mappings are
 // freed all the same (the process maps as many table files after any number
@@ -65,13 +65,6 @@ bool library_missing;   // the library was looked for and not found: said once, 
 // loaded until another set replaces them (it has no sound way to drop them).
 char loaded_folders[SYZYGY_PATH_SIZE];
 
-void set_reason(char *reason, const char *format, ...) __attribute__((format(printf, 2, 3)));
-void set_reason(char *reason, const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    vsnprintf(reason, SYZYGY_REASON_SIZE, format, args);
-    va_end(args);
-}
 
 bool ends_with(const char *text, const char *end) {
     const size_t n = strlen(text), m = strlen(end);
@@ -174,7 +167,7 @@ template <typename F> void holding_library_output(F work) {
     close(out);
     close(err);
     rewind(held);
-    char line[SYZYGY_REASON_SIZE], last[SYZYGY_REASON_SIZE] = "";
+    char line[LIBRARY_LINE_SIZE], last[LIBRARY_LINE_SIZE] = "";
     while (fgets(line, sizeof line, held)) {
         line[strcspn(line, "\r\n")] = '\0';
         const char *text = strncmp(line, LIBRARY_PREFIX, strlen(LIBRARY_PREFIX)) == 0 ? line + strlen(LIBRARY_PREFIX) : line;
@@ -428,7 +421,7 @@ bool set_syzygy_path(const char *value, char *reason) {
         return true;
     }
     char folders[SYZYGY_PATH_SIZE];
-    char why[SYZYGY_REASON_SIZE];
+    char why[REASON_SIZE];
     if (!check_syzygy_path(value, folders, sizeof folders, why)) {
         set_reason(reason, "%s; keeping %s", why, keeping);
         return false;
@@ -459,7 +452,7 @@ bool set_syzygy_path(const char *value, char *reason) {
 
 void load_syzygy() {
     if (!syzygy_path[0]) return;
-    char path[SYZYGY_PATH_SIZE], reason[SYZYGY_REASON_SIZE];
+    char path[SYZYGY_PATH_SIZE], reason[REASON_SIZE];
     snprintf(path, sizeof path, "%s", syzygy_path);
     if (!set_syzygy_path(path, reason)) {
         printf("No Syzygy tables: %s\n", one_line_text(reason).c_str());

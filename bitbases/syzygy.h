@@ -11,6 +11,7 @@
 
 #include "bitbases/scores.h"
 #include "board/base/file.h"
+#include "board/base/text.h"
 #include "board/killers.h"
 #include "board/position.h"
 
@@ -62,7 +63,6 @@ extern std::atomic<int64_t> syzygy_hits;
 // name among them, and every table file in them a regular file the system
 // can map. On success `folders` holds the folders made absolute, separated
 // by ':'; else false with the reason.
-constexpr int SYZYGY_REASON_SIZE = 512;
 bool check_syzygy_path(const char *value, char *folders, int size, char *reason);
 
 // Makes the folders of `value` the tables in use, loading the library the

@@ -267,7 +267,7 @@ static void set_syzygy_path_line(const char *value) {
         if (fits) n += size_t(w);
         if (!folder[length]) break;
     }
-    char folders[SYZYGY_PATH_SIZE], reason[SYZYGY_REASON_SIZE] = "name too long";
+    char folders[SYZYGY_PATH_SIZE], reason[REASON_SIZE] = "name too long";
     if (!fits || !check_syzygy_path(anchored, folders, sizeof folders, reason)) {
         printf("Invalid syzygy_path value %s in kestrun.ini (%s), keeping %s.\n", value, reason,
                syzygy_path[0] ? syzygy_path : "none");

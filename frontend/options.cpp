@@ -1,6 +1,5 @@
 #include "frontend/options.h"
 
-#include <cstdarg>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -38,13 +37,6 @@ namespace {
 
 constexpr int ECHO_LIMIT = 64;   // characters of a GUI's word repeated in a message
 
-void set_reason(char *reason, const char *format, ...) __attribute__((format(printf, 2, 3)));
-void set_reason(char *reason, const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    vsnprintf(reason, OPTION_REASON_SIZE, format, args);
-    va_end(args);
-}
 
 // ---- the settings' setters ----
 
@@ -126,7 +118,6 @@ bool set_tables(int, const char *folder, char *reason) { return set_tables_folde
 // also in xboard's dialog), and how the search uses them.
 const char *current_syzygy_path() { return syzygy_path[0] ? syzygy_path : UCI_EMPTY_TEXT; }
 
-static_assert(SYZYGY_REASON_SIZE <= OPTION_REASON_SIZE, "the tables' reasons fit");
 bool set_syzygy_folders(int empty_word, const char *folders, char *reason) {
     return set_syzygy_path(empty_word ? UCI_EMPTY_TEXT : folders, reason);
 }

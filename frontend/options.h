@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "board/base/file.h"
+#include "board/base/text.h"
 
 enum OptionType {
     OPTION_SPIN,     // a whole number within min..max
@@ -22,7 +23,6 @@ constexpr unsigned IN_UCI = 1;
 constexpr unsigned IN_XBOARD = 2;
 constexpr unsigned IN_BOTH = IN_UCI | IN_XBOARD;
 
-constexpr int OPTION_REASON_SIZE = 2 * FILE_NAME_SIZE + 256;   // a reason may name two files
 constexpr int OPTION_TEXT_SIZE = 512;
 constexpr const char *UCI_EMPTY_TEXT = "<empty>";   // how UCI writes an empty text
 

@@ -386,7 +386,7 @@ Outcome on_ucinewgame(char **, int) {
 const EngineOption *pending_option;
 const char *pending_value;
 bool pending_result;
-char pending_reason[OPTION_REASON_SIZE];
+char pending_reason[REASON_SIZE];
 
 void apply_pending_option() {
     pending_result = apply_option(*pending_option, pending_value, IN_UCI, pending_reason);

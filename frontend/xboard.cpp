@@ -328,7 +328,7 @@ void refuse(const char *reason, const char *line) { printf("Error (%s): %s\n", o
 // A line longer than the room for it is refused whole: obeyed cut short, it
 // could name another book or folder than the GUI's.
 void refuse_long_line(const char *line) {
-    char reason[OPTION_REASON_SIZE];
+    char reason[REASON_SIZE];
     snprintf(reason, sizeof reason, "line longer than %d characters", INPUT_LINE_SIZE - 1);
     refuse(reason, echo_word(line));
 }
@@ -353,7 +353,7 @@ Outcome on_option(const char *line) {
         refuse("no value", line);
         return STAY;
     }
-    char reason[OPTION_REASON_SIZE];
+    char reason[REASON_SIZE];
     if (!apply_option(*o, value, IN_XBOARD, reason)) refuse(reason, line);
     return STAY;
 }
@@ -362,7 +362,7 @@ Outcome on_option(const char *line) {
 Outcome on_memory(const char *line) {
     int64_t megabytes;
     const char *end = read_leading_integer(after_word(line), megabytes);
-    char reason[OPTION_REASON_SIZE];
+    char reason[REASON_SIZE];
     if (!end || end[strspn(end, " \t")]) refuse("expected memory N, N in megabytes", line);
     else if (!set_memory(clamp_to_int(megabytes, INT_MIN, INT_MAX), reason)) refuse(reason, line);
     return STAY;
@@ -377,7 +377,7 @@ Outcome on_egtpath(const char *line) {
     folder += strspn(folder, " \t");
     const bool named = read_word(after_word(line), kind, sizeof kind);
     if (named && strcmp(kind, "syzygy") == 0) {
-        char reason[OPTION_REASON_SIZE];
+        char reason[REASON_SIZE];
         if (!*folder) refuse("expected egtpath syzygy FOLDER", line);
         else if (!set_syzygy_path(folder, reason)) refuse(reason, line);
         return STAY;
@@ -390,7 +390,7 @@ Outcome on_egtpath(const char *line) {
         refuse("only gaviota and syzygy tables are known", line);
         return STAY;
     }
-    char reason[OPTION_REASON_SIZE];
+    char reason[REASON_SIZE];
     if (!set_tables_folder(folder, reason)) refuse(reason, line);
     return STAY;
 }
@@ -609,7 +609,7 @@ Outcome on_remove(const char *) {
 Outcome on_cores(const char *line) {
     int64_t n;
     if (!read_leading_integer(after_word(line), n)) return STAY;
-    char reason[OPTION_REASON_SIZE];
+    char reason[REASON_SIZE];
     if (n < INT_MIN || n > INT_MAX) {
         // no count of cores: one that wrapped round would start a few threads
         snprintf(reason, sizeof reason, "expected 1 to %d threads; keeping %d", MAX_THREADS, search_thread_count());

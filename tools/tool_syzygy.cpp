@@ -134,7 +134,7 @@ int tool_syzygy(int argc, char **argv) {
         fprintf(stderr, "usage: kestrun-tool syzygy [--path DIR] [--batch] FEN\n");
         return EXIT_USAGE;
     }
-    char reason[SYZYGY_REASON_SIZE] = "no syzygy_path in kestrun.ini";
+    char reason[REASON_SIZE] = "no syzygy_path in kestrun.ini";
     bool ready = false;
     on_standard_error([&] {
         if (path) {

@@ -90,7 +90,7 @@ std::string absolute(const std::string &folder) {
 // The tables of the folders in use, with the line that says so.
 void use_tables(const std::string &folders) {
     engine_init();
-    char reason[SYZYGY_REASON_SIZE] = "";
+    char reason[REASON_SIZE] = "";
     bool taken = false;
     const std::string said = capture_stdout([&] { taken = set_syzygy_path(folders.c_str(), reason); });
     ASSERT_TRUE(taken) << reason;
@@ -376,7 +376,7 @@ TEST(SyzygySettings, BadValuesKeepTheTablesInUse) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value.substr(0, 80));
-        char reason[SYZYGY_REASON_SIZE] = "";
+        char reason[REASON_SIZE] = "";
         std::string said = capture_stdout([&] { EXPECT_FALSE(set_syzygy_path(c.value.c_str(), reason)); });
         EXPECT_EQ(said, "");
         EXPECT_EQ(std::string(reason), c.reason + "; keeping " + in_use);
@@ -398,7 +398,7 @@ TEST(SyzygySettings, SeveralFoldersAndNone) {
         ASSERT_EQ(symlink((TABLES + "/" + name).c_str(), (three + "/" + name).c_str()), 0);
     for (const char *name : {"KQvKR.rtbw", "KQvKR.rtbz"})
         ASSERT_EQ(symlink((TABLES + "/" + name).c_str(), (four + "/" + name).c_str()), 0);
-    char reason[SYZYGY_REASON_SIZE];
+    char reason[REASON_SIZE];
     EXPECT_TRUE(set_syzygy_path("<empty>", reason));
     const std::string before = files_in_use();
 
@@ -524,7 +524,7 @@ TEST(Threads, SyzygyProbesFromEightThreads) {
         "8/8/2k5/8/2Pp4/8/8/4K3 b - c3", "1r6/8/8/3k4/8/8/2Q5/4K3 w - -", "8/1n6/8/3k4/8/2B5/2B5/4K3 b - -",
     };
     const int threads = 8;
-    char reason[SYZYGY_REASON_SIZE];
+    char reason[REASON_SIZE];
     ASSERT_EQ(set_search_threads(threads), 1);
     ASSERT_EQ(search_thread_count(), threads);
 #ifdef KESTRUN_SANITIZED

@@ -80,7 +80,7 @@ int fuzz_options(const uint8_t *data, size_t size) {
     fuzz_session(uci, run_uci);
     check_options_in_range();
     // the next input starts from one thread and small tables
-    char reason[OPTION_REASON_SIZE];
+    char reason[REASON_SIZE];
     change_threads(1, reason);
     return 0;
 }
