@@ -1,5 +1,4 @@
 #!/usr/bin/env bash
-# shellcheck disable=SC2292   # its tests are still [ ]: the one script left in that dialect
 # Measures Kestrun's strength levels: at each rating, Kestrun with
 # UCI_LimitStrength at that UCI_Elo against stockfish at the same UCI_Elo,
 # then each level against the level below it, all by scripts/uci-match.py
@@ -37,70 +36,69 @@ out=
 steps=1
 anchor=1
 extra=()
-while [ $# -gt 0 ]; do
-    case "$1" in
-        --levels) levels=${2:?}; shift 2 ;;
-        --games) games=${2:?}; shift 2 ;;
-        --parallel) parallel=${2:?}; shift 2 ;;
-        --engine) engine=${2:?}; shift 2 ;;
-        --rundir) rundir=${2:?}; shift 2 ;;
-        --seed) seed=${2:?}; shift 2 ;;
-        --out) out=${2:?}; shift 2 ;;
-        --steps-only) anchor=0; shift ;;
-        --anchor-only) steps=0; shift ;;
-        -h|--help) print_help; exit 0 ;;
-        *) extra+=("$1"); shift ;;
-    esac
+while [[ $# -gt 0 ]]; do
+  case "$1" in
+    --levels) levels=${2:?}; shift 2 ;;
+    --games) games=${2:?}; shift 2 ;;
+    --parallel) parallel=${2:?}; shift 2 ;;
+    --engine) engine=${2:?}; shift 2 ;;
+    --rundir) rundir=${2:?}; shift 2 ;;
+    --seed) seed=${2:?}; shift 2 ;;
+    --out) out=${2:?}; shift 2 ;;
+    --steps-only) anchor=0; shift ;;
+    --anchor-only) steps=0; shift ;;
+    -h|--help) print_help; exit 0 ;;
+    *) extra+=("$1"); shift ;;
+  esac
 done
 engine=$(engine_path "$engine") || exit 2
 rundir=$(rundir_path "$engine" "$rundir") || exit 2
-[ -n "$out" ] || out=$(mktemp -d "${TMPDIR:-/tmp}/kestrun-levels.XXXXXX") || fail "no temp dir"
-mkdir -p "$out" || fail "cannot make $out"
+out=$(out_dir levels "$out") || exit 2
 
 read -r -a ratings <<<"$levels"
-[ "${#ratings[@]}" -ge 1 ] || fail "no levels"
+[[ "${#ratings[@]}" -ge 1 ]] || fail "no levels"
 faults=0
 printf '%-8s %-26s %5s %-10s %7s %s\n' setting opponent games W/D/L score "rating difference"
 run_match() {   # name, Kestrun's rating, opponent description, then uci-match.py options
-    local name=$1 rating=$2 who=$3
-    shift 3
-    local log="$out/$name.log"
-    python3 "$top/scripts/uci-match.py" --games "$games" --parallel "$parallel" --engine "$engine" \
-        --rundir "$rundir" --seed "$seed" --out "$out/$name" \
-        --option UCI_LimitStrength=true --option "UCI_Elo=$rating" "$@" "${extra[@]}" >"$log" 2>&1
-    local status=$?
-    seed=$((seed + 1))
-    [ "$status" -le 1 ] || fail "match $name could not be run (see $log)"
-    [ "$status" -eq 0 ] || faults=1
-    local score
-    score=$(grep -o 'Score of .*: +[0-9]* =[0-9]* -[0-9]*' "$log" | grep -o '+[0-9]* =[0-9]* -[0-9]*$') ||
-        fail "no score in $log"
-    # the rating difference as uci-match.py works it out from the score
-    local elo
-    elo=$(grep -o 'Elo difference of Kestrun: .*' "$log" | sed 's/^Elo difference of Kestrun: //') ||
-        fail "no rating difference in $log"
-    # shellcheck disable=SC2086   # the three figures are words
-    set -- $score
-    local w=${1#+} d=${2#=} l=${3#-}
-    awk -v w="$w" -v d="$d" -v l="$l" -v setting="$rating" -v who="$who" -v elo="$elo" 'BEGIN {
-        n = w + d + l
-        printf "%-8s %-26s %5d %-10s %6.1f%% %s\n", setting, who, n, w "/" d "/" l, 100 * (w + d / 2) / n, elo
-    }'
-    grep -q '^Kestrun faults: 0$' "$log" || echo "         faults: see $log"
+  local name=$1 rating=$2 who=$3
+  shift 3
+  local log="$out/$name.log"
+  python3 "$top/scripts/uci-match.py" --games "$games" --parallel "$parallel" --engine "$engine" \
+    --rundir "$rundir" --seed "$seed" --out "$out/$name" \
+    --option UCI_LimitStrength=true --option "UCI_Elo=$rating" "$@" "${extra[@]}" >"$log" 2>&1
+  local status=$?
+  seed=$((seed + 1))
+  [[ "$status" -le 1 ]] || fail "match $name could not be run (see $log)"
+  [[ "$status" -eq 0 ]] || faults=1
+  local score
+  score=$(grep -o 'Score of .*: +[0-9]* =[0-9]* -[0-9]*' "$log" | grep -o '+[0-9]* =[0-9]* -[0-9]*$') ||
+    fail "no score in $log"
+  # the rating difference as uci-match.py works it out from the score
+  local elo
+  elo=$(grep -o 'Elo difference of Kestrun: .*' "$log" | sed 's/^Elo difference of Kestrun: //') ||
+    fail "no rating difference in $log"
+  # shellcheck disable=SC2086   # the three figures are words
+  set -- $score
+  local w=${1#+} d=${2#=} l=${3#-}
+  awk -v w="$w" -v d="$d" -v l="$l" -v setting="$rating" -v who="$who" -v elo="$elo" 'BEGIN {
+    n = w + d + l
+    printf "%-8s %-26s %5d %-10s %6.1f%% %s\n", setting, who, n, w "/" d "/" l, 100 * (w + d / 2) / n, elo
+  }'
+  grep -q '^Kestrun faults: 0$' "$log" || echo "         faults: see $log"
 }
-if [ "$anchor" -eq 1 ]; then
-    for r in "${ratings[@]}"; do
-        run_match "anchor-$r" "$r" "stockfish UCI_Elo $r" --elo "$r"
-    done
+if [[ "$anchor" -eq 1 ]]; then
+  for r in "${ratings[@]}"; do
+    run_match "anchor-$r" "$r" "stockfish UCI_Elo $r" --elo "$r"
+  done
 fi
-if [ "$steps" -eq 1 ]; then
-    for ((i = 1; i < ${#ratings[@]}; i++)); do
-        below=${ratings[i - 1]}
-        run_match "step-${ratings[i]}-$below" "${ratings[i]}" "Kestrun UCI_Elo $below" \
-            --opponent "sh -c 'cd \"\$1\" && exec \"\$2\"' opponent $rundir $engine" \
-            --opponent-name "Kestrun UCI_Elo $below" \
-            --opponent-option UCI_LimitStrength=true --opponent-option "UCI_Elo=$below"
-    done
+if [[ "$steps" -eq 1 ]]; then
+  for ((i = 1; i < ${#ratings[@]}; i++)); do
+    below=${ratings[i - 1]}
+    run_match "step-${ratings[i]}-$below" "${ratings[i]}" "Kestrun UCI_Elo $below" \
+      --opponent "sh -c 'cd \"\$1\" && exec \"\$2\"' opponent $rundir $engine" \
+      --opponent-name "Kestrun UCI_Elo $below" \
+      --opponent-option UCI_LimitStrength=true --opponent-option "UCI_Elo=$below"
+  done
 fi
 echo "transcripts and logs: $out"
 exit "$faults"

@@ -106,8 +106,8 @@ if [[ -n "$judge_only" ]]; then
   judge
   return
 fi
-[[ "$games" =~ ^[0-9]+$ && "$games" -ge 1 ]] || { echo "match.sh: --games needs a positive number" >&2; exit 2; }
-[[ "$parallel" =~ ^[0-9]+$ && "$parallel" -ge 1 ]] || { echo "match.sh: --parallel needs a positive number" >&2; exit 2; }
+positive "$games" || fail "--games needs a positive number"
+positive "$parallel" || fail "--parallel needs a positive number"
 ((parallel > games)) && parallel=$games
 
 uci_flags=()
@@ -117,9 +117,8 @@ if ((uci)); then
   export PATH="/usr/games:$PATH"
   uci_flags=(-fUCI)
 fi
-for tool in /usr/games/xboard xvfb-run $( ((uci)) && echo /usr/games/polyglot); do
-  command -v "$tool" >/dev/null || { echo "match.sh: $tool is missing (scripts/install-deps.sh installs it)" >&2; exit 2; }
-done
+need /usr/games/xboard xvfb-run
+((uci)) && need /usr/games/polyglot
 
 if [[ -n "$opponent_command" ]]; then
   opponent_cmd=$opponent_command
@@ -155,7 +154,7 @@ fi
 
 engine=$(engine_path "$engine") || exit 2
 for n in $threads $opponent_threads; do
-  [[ "$n" =~ ^[0-9]+$ && "$n" -ge 1 ]] || { echo "match.sh: a thread count must be a positive number" >&2; exit 2; }
+  positive "$n" || fail "a thread count must be a positive number"
 done
 # Kestrun with a thread count of its own: xboard's cores commands (one
 # number for both engines) are rewritten on the way in.
@@ -167,11 +166,7 @@ with_threads() {   # threads, engine command
 kestrun_cmd=$(with_threads "$threads" "$engine")
 [[ "$opponent" == kestrun ]] && opponent_cmd=$(with_threads "$opponent_threads" "$engine")
 rundir=$(rundir_path "$engine" "$rundir") || exit 2
-if [[ -z "$out" ]]; then
-  out=$(mktemp -d "${TMPDIR:-/tmp}/kestrun-match-XXXXXX") || fail "cannot make a folder for the logs"
-fi
-mkdir -p "$out" || fail "cannot make $out"
-out=$(cd "$out" && pwd) || exit 2
+out=$(out_dir match "$out") || exit 2
 { echo "$games" > "$out/games-planned" && echo "$opponent" > "$out/opponent"; } || fail "cannot write into $out"
 
 clock=(-tc "$tc")
