@@ -173,19 +173,19 @@ inline uint64_t pawn_attacks_of(uint64_t pawns, int c) {
 }
 
 // The number of squares of a set. Every x86-64 processor since about 2009
-// counts them in one instruction, the first ones, which the portable build
-// still runs on, do not: the functions that count most are compiled twice,
-// marked FAST_BIT_COUNT, and the loader picks the copy the processor runs.
-// Not under ThreadSanitizer, whose checks in the loader's choice run before
-// its own start, nor with clang, which wants the mark on every declaration a
-// caller sees as well (it names the copies apart, and a call through a plain
-// declaration finds no function).
+// counts them in one instruction; the first ones, which the portable build
+// still runs on, do not. The functions that count most have a second copy,
+// marked BIT_COUNTING_COPY, compiled for that instruction, and run it when
+// use_bit_counting_copy says the processor has it (found once, at start-up,
+// by the processor's own answer; with any compiler and in every build).
 inline int bit_count(uint64_t set) { return __builtin_popcountll(set); }
-#if defined(__x86_64__) && !defined(__POPCNT__) && defined(__GLIBC__) && !defined(__SANITIZE_THREAD__) && \
-    !defined(__clang__)
-#define FAST_BIT_COUNT __attribute__((target_clones("popcnt", "default")))
+#if defined(__x86_64__) && !defined(__POPCNT__)
+#define BIT_COUNTING_COPY __attribute__((target("popcnt")))
+extern const bool use_bit_counting_copy;
 #else
-#define FAST_BIT_COUNT
+// the build's own copy counts as fast as the processor can
+#define BIT_COUNTING_COPY
+constexpr bool use_bit_counting_copy = false;
 #endif
 
 // Whether a set holds more than one square.

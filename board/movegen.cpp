@@ -490,8 +490,22 @@ int generate_unscored_moves(Move *__restrict list) {
     return listed;
 }
 
-FAST_BIT_COUNT int count_unwatched_moves(uint64_t watched, Move *__restrict list, int &listed) {
+namespace {
+
+// Two copies, each out of line, so that the choice costs a test and a jump:
+// compiled to count bits in one instruction, and portable.
+BIT_COUNTING_COPY int count_unwatched_counting(uint64_t watched, Move *__restrict list, int &listed) {
     return counted_moves<true>(list, watched, listed);
+}
+__attribute__((noinline)) int count_unwatched_portable(uint64_t watched, Move *__restrict list, int &listed) {
+    return counted_moves<true>(list, watched, listed);
+}
+
+}  // namespace
+
+int count_unwatched_moves(uint64_t watched, Move *__restrict list, int &listed) {
+    if (use_bit_counting_copy) return count_unwatched_counting(watched, list, listed);
+    return count_unwatched_portable(watched, list, listed);
 }
 int generate_captures(Move *__restrict list) { return generate<CAPTURES>(list); }
 

@@ -36,7 +36,7 @@ namespace {
 // again. In front, what stands there decides what an attack is worth: an own
 // pawn 1, another own man 2, anything else 3, and 1 more unguarded; an empty
 // square nobody attacks still is a hole (1).
-inline int zone_count(int k, int defender, uint64_t enemy, uint64_t guarded) {
+inline __attribute__((always_inline)) int zone_count(int k, int defender, uint64_t enemy, uint64_t guarded) {
     const uint64_t ring = GEOMETRY.king[k];
     const int front_row = defender == WHITE ? row_of(k) - 1 : row_of(k) + 1;   // toward the enemy
     const uint64_t front = front_row >= 0 && front_row < 8 ? ring & ROW_SQUARES << 8 * front_row : 0;
@@ -51,9 +51,7 @@ inline int zone_count(int k, int defender, uint64_t enemy, uint64_t guarded) {
 // The squares a side's pawns attack, and with them those of its pieces.
 inline uint64_t with_pawn_attacks(int c, uint64_t pieces) { return pawn_attacks_of(men_bits[c][PAWN], c) | pieces; }
 
-}  // namespace
-
-FAST_BIT_COUNT static void king_attack_from(uint64_t white_pieces_attack, uint64_t black_pieces_attack) {
+inline __attribute__((always_inline)) void king_attack_from(uint64_t white_pieces_attack, uint64_t black_pieces_attack) {
     const bool black_attacks = black_queens > 0 && black_knights + black_bishops + black_rooks >= MIN_ATTACKING_PIECES;
     const bool white_attacks = white_queens > 0 && white_knights + white_bishops + white_rooks >= MIN_ATTACKING_PIECES;
     if (!black_attacks && !white_attacks) return;
@@ -71,4 +69,17 @@ FAST_BIT_COUNT static void king_attack_from(uint64_t white_pieces_attack, uint64
     }
 }
 
-void king_attack_after_piece_loop() { king_attack_from(piece_attacks[WHITE], piece_attacks[BLACK]); }
+// The two copies, each out of line, so that the choice costs a test and a jump.
+BIT_COUNTING_COPY void king_attack_counting(uint64_t white_pieces_attack, uint64_t black_pieces_attack) {
+    king_attack_from(white_pieces_attack, black_pieces_attack);
+}
+__attribute__((noinline)) void king_attack_portable(uint64_t white_pieces_attack, uint64_t black_pieces_attack) {
+    king_attack_from(white_pieces_attack, black_pieces_attack);
+}
+
+}  // namespace
+
+void king_attack_after_piece_loop() {
+    if (use_bit_counting_copy) king_attack_counting(piece_attacks[WHITE], piece_attacks[BLACK]);
+    else king_attack_portable(piece_attacks[WHITE], piece_attacks[BLACK]);
+}

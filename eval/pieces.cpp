@@ -404,9 +404,9 @@ inline void booked_piece_term(int sq) {
 
 }  // namespace
 
-FAST_BIT_COUNT void opening_piece_term(int sq) { booked_piece_term<MG_ONLY>(sq); }
-FAST_BIT_COUNT void transition_piece_term(int sq) { booked_piece_term<MG_AND_EG>(sq); }
-FAST_BIT_COUNT void endgame_piece_term(int sq) { booked_piece_term<EG_ONLY>(sq); }
+void opening_piece_term(int sq) { booked_piece_term<MG_ONLY>(sq); }
+void transition_piece_term(int sq) { booked_piece_term<MG_AND_EG>(sq); }
+void endgame_piece_term(int sq) { booked_piece_term<EG_ONLY>(sq); }
 
 namespace {
 
@@ -457,8 +457,26 @@ PIECE_RULE void piece_loop() {
     black_eg += black_eg_pawns;
 }
 
+// Each loop in two copies, each out of line, so that the choice costs a test
+// and a jump: compiled to count bits in one instruction, and portable.
+BIT_COUNTING_COPY void opening_piece_terms_counting() { piece_loop<MG_ONLY>(); }
+BIT_COUNTING_COPY void transition_piece_terms_counting() { piece_loop<MG_AND_EG>(); }
+BIT_COUNTING_COPY void endgame_piece_terms_counting() { piece_loop<EG_ONLY>(); }
+__attribute__((noinline)) void opening_piece_terms_portable() { piece_loop<MG_ONLY>(); }
+__attribute__((noinline)) void transition_piece_terms_portable() { piece_loop<MG_AND_EG>(); }
+__attribute__((noinline)) void endgame_piece_terms_portable() { piece_loop<EG_ONLY>(); }
+
 }  // namespace
 
-FAST_BIT_COUNT void opening_piece_terms() { piece_loop<MG_ONLY>(); }
-FAST_BIT_COUNT void transition_piece_terms() { piece_loop<MG_AND_EG>(); }
-FAST_BIT_COUNT void endgame_piece_terms() { piece_loop<EG_ONLY>(); }
+void opening_piece_terms() {
+    if (use_bit_counting_copy) opening_piece_terms_counting();
+    else opening_piece_terms_portable();
+}
+void transition_piece_terms() {
+    if (use_bit_counting_copy) transition_piece_terms_counting();
+    else transition_piece_terms_portable();
+}
+void endgame_piece_terms() {
+    if (use_bit_counting_copy) endgame_piece_terms_counting();
+    else endgame_piece_terms_portable();
+}
