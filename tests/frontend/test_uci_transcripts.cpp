@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/helpers/files.h"
+#include "tests/helpers/option_lists.h"
 #include "tests/helpers/uci.h"
 #include "tests/helpers/engine_session.h"
 
@@ -13,7 +14,7 @@ namespace {
 std::string fixture(const std::string &name) {
     std::string text = read_file(std::string(KESTRUN_SOURCE_DIR) + "/tests/transcripts/uci/" + name);
     EXPECT_FALSE(text.empty()) << name;
-    return text;
+    return expand_option_lists(text, uci_option_lines(), uci_option_name);
 }
 
 void expect_uci_script(const std::string &script, const std::string &args = "ownbook off",

@@ -19,15 +19,17 @@
 #include "search/ordering.h"
 #include "tests/helpers/engine.h"
 #include "tests/helpers/files.h"
+#include "tests/helpers/option_lists.h"
 #include "tests/helpers/process.h"
 #include "tests/helpers/engine_session.h"
 
 namespace {
 
 // The feature line and the options of a default session, as a transcript's lines.
-const std::string FEATURES =
+const std::string FEATURE_LINE =
     "< feature myname=\"Kestrun v.4.66 QB\" ping=1 setboard=1 playother=1 draw=0 sigint=0 sigterm=0 "
-    "variants=\"normal,nocastle,fischerandom\" colors=0 ics=1 smp=1 analyze=1 memory=1 egt=\"gaviota,syzygy\" nps=1 exclude=1\n"
+    "variants=\"normal,nocastle,fischerandom\" colors=0 ics=1 smp=1 analyze=1 memory=1 egt=\"gaviota,syzygy\" nps=1 exclude=1\n";
+const std::string OPTION_LINES =
     "< feature option=\"Clear Hash -button\"\n"
     "< feature option=\"OwnBook -check 0\"\n"
     "< feature option=\"Move Overhead -spin 10 0 5000\"\n"
@@ -43,6 +45,15 @@ const std::string FEATURES =
     "< feature option=\"SyzygyProbeDepth -spin 1 1 100\"\n"
     "< feature option=\"Syzygy50MoveRule -check 1\"\n"
     "< feature option=\"SyzygyProbeLimit -spin 7 0 7\"\n";
+const std::string FEATURES = FEATURE_LINE + OPTION_LINES;
+
+// The option's name in a feature option="NAME -KIND ..." line.
+std::string xboard_option_name(const std::string &line) {
+    static const std::string START = "feature option=\"", END = " -";
+    const size_t end = line.find(END, START.size());
+    if (line.rfind(START, 0) != 0 || end == std::string::npos) return "";
+    return line.substr(START.size(), end - START.size());
+}
 
 // Start-up and handshake as xboard begins every session (no book, no bitbases).
 const std::string PRELUDE = "> xboard\n"
@@ -56,7 +67,7 @@ const std::string PRELUDE = "> xboard\n"
 std::string fixture(const std::string &name) {
     std::string text = read_data_file("tests/transcripts/xboard/" + name);
     EXPECT_FALSE(text.empty()) << name;
-    return text;
+    return expand_option_lists(text, OPTION_LINES, xboard_option_name);
 }
 
 void expect_transcript(const std::string &name, bool with_prelude = true) {

@@ -56,6 +56,8 @@ bool is_mode_line(const std::string &line);
 //   ~~ REGEX    skip lines up to one that matches REGEX
 //   ! MS        wait MS milliseconds
 //   # ...       comment
+// (and the option lists "< @options" and "<+ LINE" of option_lists.h,
+// which the protocols' transcript tests expand before the run).
 // Every thinking line passed over must have the thinking-line form; after the
 // script the engine's input is closed and everything it still prints must be
 // thinking output, and it must exit with status 0 without a word on standard

@@ -16,10 +16,8 @@ static bool no_mode_lines(const std::string &) { return false; }
 
 const TranscriptDialect UCI_DIALECT = {no_mode_lines, is_uci_thinking_line};
 
-std::string uci_handshake_lines() {
-    return "< id name Kestrun v.4.66 QB\n"
-           "< id author the Kestrun developers\n"
-           "< option name Hash type spin default 32 min 1 max 4095\n"
+std::string uci_option_lines() {
+    return "< option name Hash type spin default 32 min 1 max 4095\n"
            "< option name Clear Hash type button\n"
            "< option name Threads type spin default 1 min 1 max 64\n"
            "< option name OwnBook type check default false\n"
@@ -38,8 +36,20 @@ std::string uci_handshake_lines() {
            "< option name SyzygyPath type string default <empty>\n"
            "< option name SyzygyProbeDepth type spin default 1 min 1 max 100\n"
            "< option name Syzygy50MoveRule type check default true\n"
-           "< option name SyzygyProbeLimit type spin default 7 min 0 max 7\n"
-           "< uciok\n";
+           "< option name SyzygyProbeLimit type spin default 7 min 0 max 7\n";
+}
+
+std::string uci_option_name(const std::string &line) {
+    static const std::string START = "option name ", END = " type ";
+    const size_t end = line.find(END);
+    if (line.rfind(START, 0) != 0 || end == std::string::npos) return "";
+    return line.substr(START.size(), end - START.size());
+}
+
+std::string uci_handshake_lines() {
+    return "< id name Kestrun v.4.66 QB\n"
+           "< id author the Kestrun developers\n" +
+           uci_option_lines() + "< uciok\n";
 }
 
 std::string uci_prelude() {

@@ -12,8 +12,12 @@
 bool is_uci_thinking_line(const std::string &line);
 extern const TranscriptDialect UCI_DIALECT;
 
-// The identity and options of a default session (own book off, no
-// bitbases), as a transcript's lines after "uci".
+// The options of a default session (own book off, no bitbases), as a
+// transcript's lines, and the name in such a line (see option_lists.h).
+std::string uci_option_lines();
+std::string uci_option_name(const std::string &line);
+// The identity and options of a default session, as a transcript's lines
+// after "uci".
 std::string uci_handshake_lines();
 // uci as the first line, the console's prompt, the handshake and the missing
 // bitbases' info string.
