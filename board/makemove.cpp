@@ -304,7 +304,11 @@ inline int finish_move(int s, uint64_t key, int old_rights, int old_ep, KingTest
 
 inline void write_record(const Move &m, int captured) {
     HistoryRecord &r = game_history[history_count];
-    r.move = m;
+    // the move as the two words it arrived in, which the compiler would
+    // otherwise take apart and put together again
+    uint64_t words[2];
+    memcpy(words, &m, sizeof words);
+    memcpy(&r.move, words, sizeof words);
     r.captured = captured;
     r.castle_rights = castle_rights;
     r.ep_square = ep_square;
